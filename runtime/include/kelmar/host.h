@@ -1,0 +1,185 @@
+/*
+ * The Kelmar host interface: what an add-in and the host agree on.
+ *
+ * Status codes, handle types, the host model item, host arrays, the records exchanged with the host,
+ * the operation table and the word convention of host operations, and the typed C signatures of the
+ * operations (generated from the operation catalogue).
+ *
+ * Word convention. Every host operation is reached through the operation table and called with a
+ * fixed number of words: the host context handle (as a word) followed by the caller's argument words.
+ * A word (`kel_word`) is as wide as a pointer. An integer or pointer argument occupies one word; a
+ * double occupies two consecutive words holding its 8 bytes, low half first, each half in the low
+ * 32 bits of its word. An operation that receives N words is a function of type `kel_op_fnN`; it
+ * returns one word, which carries a 32-bit status (sign-extended) or a handle.
+ */
+#ifndef KELMAR_HOST_H
+#define KELMAR_HOST_H
+
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uintptr_t kel_word;
+typedef int32_t kel_status;
+typedef char16_t kel_wchar;
+
+/* Host status codes. */
+enum {
+    KEL_TK_NO_ERROR = 0,
+    KEL_TK_GENERAL_ERROR = -1,
+    KEL_TK_BAD_INPUTS = -2,
+    KEL_TK_USER_ABORT = -3,
+    KEL_TK_E_NOT_FOUND = -4,
+    KEL_TK_E_FOUND = -5,
+    KEL_TK_LINE_TOO_LONG = -6,
+    KEL_TK_CONTINUE = -7,
+    KEL_TK_BAD_CONTEXT = -8,
+    KEL_TK_NOT_IMPLEMENTED = -9,
+    KEL_TK_OUT_OF_MEMORY = -10,
+    KEL_TK_COMM_ERROR = -11,
+    KEL_TK_NO_CHANGE = -12,
+    KEL_TK_SUPP_PARENTS = -13,
+    KEL_TK_PICK_ABOVE = -14,
+    KEL_TK_INVALID_DIR = -15,
+    KEL_TK_INVALID_FILE = -16,
+    KEL_TK_CANT_WRITE = -17,
+    KEL_TK_INVALID_TYPE = -18,
+    KEL_TK_INVALID_PTR = -19,
+    KEL_TK_UNAV_SEC = -20,
+    KEL_TK_INVALID_MATRIX = -21,
+    KEL_TK_INVALID_NAME = -22,
+    KEL_TK_NOT_EXIST = -23,
+    KEL_TK_CANT_OPEN = -24,
+    KEL_TK_ABORT = -25,
+    KEL_TK_NOT_VALID = -26,
+    KEL_TK_INVALID_ITEM = -27,
+    KEL_TK_MSG_NOT_FOUND = -28,
+    KEL_TK_MSG_NO_TRANS = -29,
+    KEL_TK_MSG_FMT_ERROR = -30,
+    KEL_TK_MSG_USER_QUIT = -31,
+    KEL_TK_MSG_TOO_LONG = -32,
+    KEL_TK_CANT_ACCESS = -33,
+    KEL_TK_OBSOLETE_FUNC = -34,
+    KEL_TK_NO_COORD_SYSTEM = -35,
+    KEL_TK_E_AMBIGUOUS = -36,
+    KEL_TK_E_DEADLOCK = -37,
+    KEL_TK_E_BUSY = -38,
+    KEL_TK_E_IN_USE = -39,
+    KEL_TK_BSPL_UNSUITABLE_DEGREE = -41,
+    KEL_TK_BSPL_NON_STD_END_KNOTS = -42,
+    KEL_TK_BSPL_MULTI_INNER_KNOTS = -43,
+    KEL_TK_BAD_SRF_CRV = -44,
+    KEL_TK_EMPTY = -45,
+    KEL_TK_BAD_DIM_ATTACH = -46,
+    KEL_TK_NOT_DISPLAYED = -47,
+    KEL_TK_CANT_MODIFY = -48,
+    KEL_TK_CHECKOUT_CONFLICT = -49,
+    KEL_TK_CRE_VIEW_BAD_SHEET = -50,
+    KEL_TK_CRE_VIEW_BAD_MODEL = -51,
+    KEL_TK_CRE_VIEW_BAD_PARENT = -52,
+    KEL_TK_CRE_VIEW_BAD_TYPE = -53,
+    KEL_TK_CRE_VIEW_BAD_EXPLODE = -54,
+    KEL_TK_UNATTACHED_FEATS = -55,
+    KEL_TK_REGEN_AGAIN = -56,
+    KEL_TK_DWGCREATE_ERRORS = -57
+};
+
+/* The name of a status code ("KEL_TK_USER_ABORT"), or null for a code the host does not define. */
+const char* kel_status_name(kel_status code);
+
+/* Handles: opaque, owned by the host. */
+typedef struct KelModelOpaque* KelMdl;
+typedef struct KelFeatureOpaque* KelFeature;
+typedef struct KelViewOpaque* KelView;
+typedef struct KelSelectionOpaque* KelSelection;
+
+/* Host model item: a reference copied by value. */
+typedef struct KelModelitem {
+    int32_t type;
+    int32_t id;
+    KelMdl owner;
+} KelModelitem;
+
+enum {
+    KEL_ITEM_AXIS = 21,
+    KEL_ITEM_CSYS = 25,
+    KEL_ITEM_POINT = 66,
+    KEL_FEAT_HOLE = 911
+};
+
+/* A host array is addressed by its first element; operations that may move it take the address of
+ * the caller's variable. */
+typedef void* KelArray;
+
+/* Called when a menu button is picked, with the data pointer and integer bound to the button. */
+typedef int32_t (*KelMenubuttonAction)(void* app_data, int32_t app_int);
+
+/* Wide names of 32 units (31 characters and the terminator), as external data and settings use them. */
+#define KEL_NAME_SIZE 32
+typedef kel_wchar KelName[KEL_NAME_SIZE];
+
+/* External data: a class of a model, and a named slot of a class. */
+typedef struct KelExtdataClass {
+    KelMdl model;
+    KelName name;
+} KelExtdataClass;
+
+typedef struct KelExtdataSlot {
+    KelExtdataClass* owner;
+    KelName name;
+    int32_t id;
+} KelExtdataSlot;
+
+enum {
+    KEL_EXTDATA_KEY_BY_NAME = 4098,
+    KEL_EXTDATA_INT = 1,
+    KEL_EXTDATA_DOUBLE = 2,
+    KEL_EXTDATA_WIDE_TEXT = 3
+};
+
+/* One entry of the host operation table: sorted by name in ascending byte order. */
+typedef void (*kel_op_address)(void);
+typedef struct kel_op_entry {
+    kel_op_address address;
+    const char* name;
+} kel_op_entry;
+
+/* Host operations by the number of words they receive, the host context handle included. */
+typedef kel_word (*kel_op_fn0)(void);
+typedef kel_word (*kel_op_fn1)(kel_word);
+typedef kel_word (*kel_op_fn2)(kel_word, kel_word);
+typedef kel_word (*kel_op_fn3)(kel_word, kel_word, kel_word);
+typedef kel_word (*kel_op_fn4)(kel_word, kel_word, kel_word, kel_word);
+typedef kel_word (*kel_op_fn5)(kel_word, kel_word, kel_word, kel_word, kel_word);
+typedef kel_word (*kel_op_fn6)(kel_word, kel_word, kel_word, kel_word, kel_word, kel_word);
+typedef kel_word (*kel_op_fn7)(kel_word, kel_word, kel_word, kel_word, kel_word, kel_word, kel_word);
+typedef kel_word (*kel_op_fn8)(kel_word, kel_word, kel_word, kel_word, kel_word, kel_word, kel_word,
+                               kel_word);
+
+/* The add-in's exported entries. */
+typedef int32_t (*kel_user_initialize_plus_fn)(
+    kel_word pass1, kel_word pass2, const char* host_version, const char* host_build, kel_word unused5,
+    kel_wchar* error_text, const char* base_dir, const kel_wchar* marker_lib_name,
+    const char* marker_lib_path, int32_t context, kel_word unused11, const kel_op_entry* table,
+    int32_t table_count, int32_t language);
+typedef void (*kel_user_terminate_plus_fn)(void);
+typedef int32_t (*kel_usr_entry_fn)(void);
+
+/* Typed signatures of the host operations, without the host context handle. */
+#define KEL_OP(name, words, variant)
+#define KEL_API(name, words, variant, result, ...) typedef result name##_sig(__VA_ARGS__);
+#include "kelmar/catalogue.def"
+#undef KEL_API
+#undef KEL_OP
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif
