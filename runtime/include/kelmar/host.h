@@ -143,6 +143,15 @@ enum {
     KEL_EXTDATA_WIDE_TEXT = 3
 };
 
+/* Element records of kel_element_info: a type, an id and a handle. Type 64 is a drawing view. */
+typedef struct KelElementRecord {
+    int32_t type;
+    int32_t id;
+    void* handle;
+} KelElementRecord;
+
+enum { KEL_ELEMENT_DRAWING_VIEW = 64 };
+
 /* One entry of the host operation table: sorted by name in ascending byte order. */
 typedef void (*kel_op_address)(void);
 typedef struct kel_op_entry {
