@@ -1,0 +1,225 @@
+// The binding mechanism: one generic binding, instantiated per catalogue line. A binding looks its
+// operation up by key on first use, keeps the address, and forwards a fixed number of words with the
+// host context handle in front, varied as the catalogue's variant says.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "kelmar/host.h"
+#include "kelmar/words.hpp"
+#include "runtime/startup_state.h"
+
+// The entry address of the operation with exactly this name in the host's table, or null.
+kel_op_address host_op_lookup(const char* name);
+
+namespace kel::bind {
+
+enum class Variant {
+    standard,
+    no_result,
+    zero_on_miss,
+    comm_error_on_miss,
+    text_dir,
+    menu_dir,
+    free_after,
+    caller_handle,
+    caller_handle_menu_dir,
+    caller_handle_text_dir,
+    caller_handle_text_dir_no_result,
+    unchanged,
+    unchanged_zero_on_miss,
+};
+
+constexpr bool has_result(Variant v) {
+    return v != Variant::no_result && v != Variant::caller_handle_text_dir_no_result;
+}
+
+constexpr kel_word miss_result(Variant v) {
+    switch (v) {
+        case Variant::zero_on_miss:
+        case Variant::unchanged_zero_on_miss:
+            return 0;
+        case Variant::comm_error_on_miss:
+            return words::to_word(int32_t{KEL_TK_COMM_ERROR});
+        default:
+            return words::to_word(int32_t{KEL_TK_GENERAL_ERROR});
+    }
+}
+
+// Whether the binding puts the kept host context handle in front of the caller's words.
+constexpr bool adds_context(Variant v) {
+    switch (v) {
+        case Variant::caller_handle:
+        case Variant::caller_handle_menu_dir:
+        case Variant::caller_handle_text_dir:
+        case Variant::caller_handle_text_dir_no_result:
+        case Variant::unchanged:
+        case Variant::unchanged_zero_on_miss:
+            return false;
+        default:
+            return true;
+    }
+}
+
+constexpr bool adds_directory(Variant v) {
+    switch (v) {
+        case Variant::text_dir:
+        case Variant::menu_dir:
+        case Variant::caller_handle_menu_dir:
+        case Variant::caller_handle_text_dir:
+        case Variant::caller_handle_text_dir_no_result:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Words the host receives for a binding of N caller words.
+constexpr std::size_t host_words(Variant v, std::size_t n) {
+    return n + (adds_context(v) ? 1 : 0) + (adds_directory(v) ? 1 : 0);
+}
+
+// Where the directory word goes among the host's words.
+constexpr std::size_t directory_position(Variant v, std::size_t n) {
+    switch (v) {
+        case Variant::caller_handle_menu_dir:
+            return 2;  // handle, first argument, menu directory, second argument
+        case Variant::caller_handle_text_dir:
+        case Variant::caller_handle_text_dir_no_result:
+            return 1;  // handle, text directory, the remaining words
+        default:
+            return host_words(v, n) - 1;
+    }
+}
+
+inline const char* directory_of(Variant v) {
+    return (v == Variant::menu_dir || v == Variant::caller_handle_menu_dir) ? startup_menu_dir()
+                                                                            : startup_text_dir();
+}
+
+// KelArrayFree through its own binding, for the release that follows some operations.
+kel_word array_free_after(kel_word array_variable);
+
+template <std::size_t L>
+struct fixed_string {
+    char text[L]{};
+    constexpr fixed_string(const char (&s)[L]) {
+        for (std::size_t i = 0; i < L; ++i) text[i] = s[i];
+    }
+};
+
+// The lookup key: the name followed by "_v", or the bare name for names that end in "_plus".
+template <std::size_t L>
+struct key_text {
+    char text[L + 2]{};
+};
+
+template <std::size_t L>
+constexpr key_text<L> make_key(const fixed_string<L>& name) {
+    key_text<L> key{};
+    constexpr char plus[] = "_plus";
+    bool ends_plus = L - 1 >= 5;
+    for (std::size_t i = 0; ends_plus && i < 5; ++i) ends_plus = name.text[L - 6 + i] == plus[i];
+    std::size_t n = 0;
+    for (; n < L - 1; ++n) key.text[n] = name.text[n];
+    if (!ends_plus) {
+        key.text[n++] = '_';
+        key.text[n++] = 'v';
+    }
+    key.text[n] = '\0';
+    return key;
+}
+
+template <class T>
+struct is_one_word
+    : std::bool_constant<std::is_integral_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> ||
+                         std::is_null_pointer_v<T>> {};
+
+template <fixed_string Name, std::size_t N, Variant V>
+struct core {
+    static constexpr auto key = make_key(Name);
+    static inline kel_op_address cache = nullptr;
+
+    // Forwards the caller's N words; the result word is the host's, or the variant's miss value.
+    static kel_word forward(const std::array<kel_word, N>& caller) {
+        if (cache == nullptr) cache = host_op_lookup(key.text);
+        if (cache == nullptr) return miss_result(V);
+
+        constexpr std::size_t M = host_words(V, N);
+        std::array<kel_word, M> host{};
+        std::size_t out = 0;
+        std::size_t in = 0;
+        if constexpr (adds_context(V)) host[out++] = words::context_word(startup_context());
+        for (; out < M; ++out) {
+            if (adds_directory(V) && out == directory_position(V, N)) {
+                host[out] = words::to_word(directory_of(V));
+            } else {
+                host[out] = caller[in++];
+            }
+        }
+        kel_word result = words::invoke<M>(reinterpret_cast<words::fn<M>>(cache), host);
+        if constexpr (V == Variant::free_after) {
+            if (words::from_word<int32_t>(result) == KEL_TK_NO_ERROR) return array_free_after(caller[0]);
+        }
+        return result;
+    }
+};
+
+template <class R, Variant V>
+R result_of(kel_word w) {
+    if constexpr (!std::is_void_v<R>) return words::from_word<R>(w);
+}
+
+template <fixed_string Name, std::size_t N, Variant V, class Sig>
+struct binding;
+
+// A binding with a typed signature: the words of its arguments must add up to the catalogue's count.
+template <fixed_string Name, std::size_t N, Variant V, class R, class... A>
+struct binding<Name, N, V, R(A...)> {
+    using signature = R(A...);
+    static_assert(words::total<A...>() == N, "typed signature disagrees with the catalogue's word count");
+    static_assert(has_result(V) || std::is_void_v<R>, "an operation without result returns void");
+
+    R operator()(A... args) const {
+        std::array<kel_word, N> w{};
+        std::size_t pos = 0;
+        (words::put(w, pos, args), ...);
+        return result_of<R, V>(core<Name, N, V>::forward(w));
+    }
+};
+
+// A variable argument list: the fixed arguments, then values passed as one word each (integers or
+// addresses). Missing values are forwarded as zero words, so the host always receives N words and
+// nothing reads an argument the caller did not pass.
+template <fixed_string Name, std::size_t N, Variant V, class R, class... A>
+struct binding<Name, N, V, R(A..., ...)> {
+    using signature = R(A..., ...);
+    static constexpr std::size_t fixed = words::total<A...>();
+    static_assert(fixed <= N, "typed signature disagrees with the catalogue's word count");
+
+    template <class... Rest>
+    R operator()(A... args, Rest... rest) const {
+        static_assert(sizeof...(Rest) <= N - fixed, "more values than the operation forwards");
+        static_assert((is_one_word<Rest>::value && ...), "values are passed as integers or addresses");
+        std::array<kel_word, N> w{};
+        std::size_t pos = 0;
+        (words::put(w, pos, args), ...);
+        ((w[pos++] = words::to_word(rest)), ...);
+        return result_of<R, V>(core<Name, N, V>::forward(w));
+    }
+};
+
+// The signature of a binding that forwards N plain words.
+template <std::size_t N, Variant V, class = std::make_index_sequence<N>>
+struct word_sig;
+template <std::size_t N, Variant V, std::size_t... I>
+struct word_sig<N, V, std::index_sequence<I...>> {
+    template <std::size_t>
+    using word = kel_word;
+    using type = std::conditional_t<has_result(V), kel_word, void>(word<I>...);
+};
+
+}  // namespace kel::bind
