@@ -1,0 +1,20 @@
+// The exported entry and the "Hole Table" menu.
+#include <type_traits>
+
+#include "holetable/commands.h"
+#include "holetable/menu.h"
+#include "runtime/startup.h"
+
+KEL_EXPORT int32_t UsrHoleTable() {
+    menu_run("Hole Table", "holetable.mnu",
+             {
+                 {"Set Up", setup_command, nullptr, 0},
+                 {"Create", create_command, nullptr, 0},
+                 {"Update", update_command, nullptr, 0},
+                 {"Delete", delete_command, nullptr, 0},
+                 {"Hole Table", menu_exit_action, nullptr, 0},
+             });
+    return 1;
+}
+
+static_assert(std::is_same_v<decltype(&UsrHoleTable), kel_usr_entry_fn>);

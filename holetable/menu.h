@@ -1,0 +1,25 @@
+// Host menus: registered from a menu file, buttons bound to actions, run until deleted.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "kelmar/host.h"
+
+struct MenuButton {
+    const char* name;
+    KelMenubuttonAction action;
+    void* data;
+    int32_t integer;
+};
+
+// Registers the menu anew, binds the buttons in order, creates and runs it; returns the status that
+// ended it.
+int32_t menu_run(const char* menu, const char* file, std::initializer_list<MenuButton> buttons);
+
+// The action of exit buttons: ends the current menu without a status.
+int32_t menu_exit_action(void* data, int32_t integer);
+
+// The action of choice buttons: ends the current menu with the button's integer as its status,
+// announcing a naming choice.
+int32_t menu_end_with_status(void* data, int32_t status);
