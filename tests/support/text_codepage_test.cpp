@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/codepage.h"
+#include "runtime/platform/directory.h"
+
+namespace {
+
+std::u16string to_wide(uint32_t cp, const std::string& narrow, uint32_t flags = kMbPrecomposed) {
+    std::vector<char16_t> out(narrow.size() + 2, u'#');
+    CodePageResult r = codepage_to_wide(cp, flags, narrow.c_str(), -1, out.data(),
+                                        static_cast<int32_t>(out.size()));
+    EXPECT_EQ(r.failure, CodePageFailure::none);
+    EXPECT_GT(r.count, 0);
+    return r.count > 0 ? std::u16string(out.data(), static_cast<std::size_t>(r.count - 1)) : u"";
+}
+
+std::string from_wide(uint32_t cp, const std::u16string& wide, uint32_t flags = 0,
+                      bool* used_default = nullptr, const char* default_char = nullptr) {
+    std::vector<char> out(4 * wide.size() + 1, '#');
+    CodePageResult r = codepage_from_wide(cp, flags, wide.c_str(), -1, out.data(),
+                                          static_cast<int32_t>(out.size()), default_char, used_default);
+    EXPECT_EQ(r.failure, CodePageFailure::none);
+    EXPECT_GT(r.count, 0);
+    return r.count > 0 ? std::string(out.data(), static_cast<std::size_t>(r.count - 1)) : "";
+}
+
+struct CodePageCase {
+    uint32_t code_page;
+    const char* narrow;
+    const char16_t* wide;
+};
+
+class CodePageRoundTrip : public testing::TestWithParam<CodePageCase> {};
+
+TEST_P(CodePageRoundTrip, BothWays) {
+    const CodePageCase& c = GetParam();
+    EXPECT_EQ(to_wide(c.code_page, c.narrow), c.wide);
+    EXPECT_EQ(from_wide(c.code_page, c.wide), c.narrow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsNumbers, CodePageRoundTrip,
+    testing::Values(CodePageCase{932, "\x82\xa0\x8a\xbf\x8e\x9a \xb1", u"\u3042\u6f22\u5b57 \uff71"},
+                    CodePageCase{949, "\xc7\xd1\xb1\xdb", u"\ud55c\uae00"},
+                    CodePageCase{950, "\xa4\xa4\xa4\xe5", u"\u4e2d\u6587"},
+                    CodePageCase{936, "\xd6\xd0\xce\xc4", u"\u4e2d\u6587"},
+                    CodePageCase{1252, "caf\xe9 \x80", u"caf\u00e9 \u20ac"},
+                    CodePageCase{65001, "caf\xc3\xa9", u"caf\u00e9"}));
+
+TEST(CodePageTest, LeadBytesOfTheDoubleByteCodePages) {
+    struct Case {
+        uint32_t code_page;
+        unsigned char byte;
+        bool lead;
+    } cases[] = {
+        {932, 0x82, true},  {932, 0xb1, false},  // half-width katakana is one byte
+        {932, 0x41, false}, {949, 0xb0, true},   {950, 0xa4, true}, {936, 0xd6, true},
+        {1252, 0xe9, false}, {54321, 0x82, false},  // a code page nobody knows has no lead bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(codepage_is_lead_byte(c.code_page, c.byte), c.lead)
+            << c.code_page << " byte " << int(c.byte);
+    }
+}
+
+TEST(CodePageTest, ConvertsOnlyTheGivenLengthWithoutTerminator) {
+    char16_t out[4] = {u'#', u'#', u'#', u'#'};
+    CodePageResult r = codepage_to_wide(932, kMbPrecomposed, "\x82\xa0xyz", 2, out, 1);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_EQ(out[0], u'\u3042');
+    EXPECT_EQ(out[1], u'#');
+}
+
+TEST(CodePageTest, SizeQueryWritesNothing) {
+    CodePageResult r = codepage_to_wide(949, kMbPrecomposed, "\xc7\xd1 a", -1, nullptr, 0);
+    EXPECT_EQ(r.count, 4);
+    r = codepage_from_wide(949, 0, u"\ud55c a", -1, nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(r.count, 5);
+}
+
+TEST(CodePageTest, TooSmallDestinationKeepsWhatFitsAndNoMore) {
+    char16_t wide[3] = {u'#', u'#', u'#'};
+    CodePageResult r = codepage_to_wide(949, kMbPrecomposed, "\xc7\xd1\xb1\xdb", -1, wide, 2);
+    EXPECT_EQ(r.failure, CodePageFailure::insufficient_buffer);
+    EXPECT_EQ(r.error_number, kErrorInsufficientBuffer);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(wide[2], u'#');
+
+    // Wide to narrow writes whole characters only.
+    char narrow[4] = {'#', '#', '#', '#'};
+    r = codepage_from_wide(949, 0, u"\ud55c\uae00", -1, narrow, 3, nullptr, nullptr);
+    EXPECT_EQ(r.failure, CodePageFailure::insufficient_buffer);
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(std::string(narrow, 4), "\xc7\xd1##");
+}
+
+TEST(CodePageTest, RefusedRequestsNameTheirClass) {
+    char16_t wide[8];
+    char narrow[8];
+    struct Case {
+        const char* what;
+        CodePageResult result;
+        CodePageFailure failure;
+        int32_t number;
+    } cases[] = {
+        {"null source", codepage_to_wide(932, 0, nullptr, -1, wide, 8),
+         CodePageFailure::invalid_parameter, kErrorInvalidParameter},
+        {"empty length", codepage_to_wide(932, 0, "a", 0, wide, 8), CodePageFailure::invalid_parameter,
+         kErrorInvalidParameter},
+        {"null destination with room", codepage_from_wide(932, 0, u"a", -1, nullptr, 8, nullptr, nullptr),
+         CodePageFailure::invalid_parameter, kErrorInvalidParameter},
+        {"unknown code page", codepage_to_wide(54321, 0, "a", -1, wide, 8),
+         CodePageFailure::invalid_parameter, kErrorInvalidParameter},
+        {"UTF-16 is no narrow code page", codepage_from_wide(1200, 0, u"a", -1, narrow, 8, nullptr, nullptr),
+         CodePageFailure::invalid_parameter, kErrorInvalidParameter},
+        {"unknown narrowing flag", codepage_to_wide(932, 0x4000, "a", -1, wide, 8),
+         CodePageFailure::invalid_flags, kErrorInvalidFlags},
+        {"two composite modes",
+         codepage_from_wide(932, kWcCompositeCheck | kWcDefaultChar | kWcDiscardNs, u"a", -1, narrow, 8,
+                            nullptr, nullptr),
+         CodePageFailure::invalid_flags, kErrorInvalidFlags},
+        {"invalid byte, strict", codepage_to_wide(932, kMbErrInvalidChars, "\x82", -1, wide, 8),
+         CodePageFailure::no_translation, kErrorNoUnicodeTranslation},
+        {"lone surrogate, strict",
+         codepage_from_wide(65001, kWcErrInvalidChars, u"a\xd800", -1, narrow, 8, nullptr, nullptr),
+         CodePageFailure::no_translation, kErrorNoUnicodeTranslation},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result.count, 0);
+        EXPECT_EQ(c.result.failure, c.failure);
+        EXPECT_EQ(c.result.error_number, c.number);
+    }
+}
+
+TEST(CodePageTest, InvalidInputIsReplacedUnlessStrict) {
+    // A lead byte cut off by the terminator, and a byte that starts nothing in 1252.
+    EXPECT_EQ(to_wide(932, "a\x82"), u"a\ufffd");
+    EXPECT_EQ(to_wide(1252, "\x81x"), u"\ufffdx");
+}
+
+TEST(CodePageTest, MissingCharactersBecomeTheDefaultCharacter) {
+    bool used = false;
+    EXPECT_EQ(from_wide(932, u"a\u00e9b", 0, &used), "a?b");
+    EXPECT_TRUE(used);
+    EXPECT_EQ(from_wide(1252, u"\u3042\xdc00", 0, &used, "*"), "**");
+    EXPECT_TRUE(used);
+    EXPECT_EQ(from_wide(932, u"ab", 0, &used), "ab");
+    EXPECT_FALSE(used);
+}
+
+TEST(CodePageTest, CompositeCheckComposesOrReplacesTheComposite) {
+    struct Case {
+        const char* what;
+        uint32_t code_page;
+        uint32_t flags;
+        const char16_t* wide;
+        const char* narrow;
+    } cases[] = {
+        {"e + acute", 1252, kWcCompositeCheck | kWcDefaultChar, u"e\u0301!", "\xe9!"},
+        {"u + diaeresis + macron", 1252, kWcCompositeCheck, u"u\u0308\u0304", "?"},  // U+01D6 not in 1252
+        {"ka + voiced mark", 932, kWcCompositeCheck | kWcDefaultChar, u"\u304b\u3099", "\x82\xaa"},
+        {"q + acute, default", 1252, kWcCompositeCheck | kWcDefaultChar, u"q\u0301\u0300x", "?x"},
+        {"q + acute, discarded", 1252, kWcCompositeCheck | kWcDiscardNs, u"q\u0301x", "qx"},
+        {"q + acute, separate", 1252, kWcCompositeCheck | kWcSepChars, u"q\u0301x", "q?x"},
+        {"no check", 1252, 0, u"e\u0301", "e?"},
+        {"mark without base", 1252, kWcCompositeCheck | kWcDefaultChar, u"\u0301e", "?e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(from_wide(c.code_page, c.wide, c.flags), c.narrow);
+    }
+}
+
+// The ANSI code page follows the C locale; the test puts the locale back.
+class AnsiCodePageTest : public testing::Test {
+protected:
+    void SetUp() override { saved_ = std::setlocale(LC_ALL, nullptr); }
+    void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+    std::string saved_;
+};
+
+TEST_F(AnsiCodePageTest, IsTheCodeSetOfTheCLocale) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    EXPECT_EQ(to_wide(kCodePageAnsi, "\x80\xe9"), u"\u20ac\u00e9");
+    EXPECT_FALSE(codepage_is_lead_byte(kCodePageAnsi, 0xc3));
+    if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    EXPECT_EQ(to_wide(kCodePageAnsi, "\xc3\xa9"), u"\u00e9");
+    EXPECT_EQ(from_wide(kCodePageAnsi, u"\u20ac"), "\xe2\x82\xac");
+    EXPECT_TRUE(codepage_is_lead_byte(kCodePageAnsi, 0xc3));
+}
+
+TEST(DirectoryTest, OnlyAnExistingDirectoryPasses) {
+    char dir[] = "/tmp/kelmar_dir_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/plain";
+    std::fclose(std::fopen(file.c_str(), "w"));
+
+    EXPECT_TRUE(platform_is_directory(dir));
+    EXPECT_TRUE(platform_is_directory((std::string(dir) + "/").c_str()));
+    EXPECT_FALSE(platform_is_directory(file.c_str()));
+    EXPECT_FALSE(platform_is_directory((std::string(dir) + "/missing").c_str()));
+    EXPECT_FALSE(platform_is_directory(""));
+    EXPECT_FALSE(platform_is_directory(nullptr));
+
+    // Windows' separator works as well.
+    std::string sub = std::string(dir) + "/text";
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    EXPECT_TRUE(platform_is_directory((std::string(dir) + "\\text").c_str()));
+
+    rmdir(sub.c_str());
+    unlink(file.c_str());
+    rmdir(dir);
+}
+
+}  // namespace
