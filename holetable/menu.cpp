@@ -8,7 +8,8 @@ int32_t menu_run(const char* menu, const char* file, std::initializer_list<MenuB
     KelMenuFileRegister(menu, file, &id);
     for (const MenuButton& b : buttons) KelMenubuttonActionSet(menu, b.name, b.action, b.data, b.integer);
     KelMenuCreate(0, menu, id);
-    int32_t status = 0;
+    // A menu left without a status reports none: the variable keeps a value that no button uses.
+    int32_t status = -1;
     KelMenuProcess(menu, &status);
     return status;
 }

@@ -98,6 +98,7 @@ typedef struct KelModelOpaque* KelMdl;
 typedef struct KelFeatureOpaque* KelFeature;
 typedef struct KelViewOpaque* KelView;
 typedef struct KelSelectionOpaque* KelSelection;
+typedef struct KelSurfaceOpaque* KelSurface;
 
 /* Host model item: a reference copied by value. */
 typedef struct KelModelitem {
