@@ -1,0 +1,218 @@
+// General blocks: the chain, the counters, and the entry points getmem, relocmem and rlsmem, which
+// hand clump objects to memory_clumps.cpp.
+#include <algorithm>
+
+#include "runtime/diagnostics.h"
+#include "runtime/log.h"
+#include "runtime/platform/heap.h"
+#include "runtime/support/memory_layout.h"
+
+namespace mem {
+namespace {
+unsigned char* g_first = nullptr;  // heap blocks, oldest first
+unsigned char* g_last = nullptr;
+
+constexpr std::size_t kFillWhole = 4000;  // blocks below this are 0xFF-filled whole on release
+constexpr std::size_t kFillEnds = 1000;   // else their first and last 1000 bytes
+
+std::size_t block_bytes(std::size_t rounded) { return rounded + kHead + kTail; }
+
+void set_next(unsigned char* block, unsigned char* next) {
+    store(tail_at(block) + offsetof(BlockTail, next), next);
+}
+void set_prev(unsigned char* block, unsigned char* prev) {
+    store(block + offsetof(BlockHead, prev), prev);
+}
+
+uint32_t flag_word(uint32_t old, int xarray_flag) {
+    return (old & ~kXarrayBit) | (xarray_flag != 0 ? kXarrayBit : 0u);
+}
+
+void count_bytes(int64_t requested, int64_t bytes) {
+    g_stats.requested_bytes += requested;
+    g_stats.block_bytes += bytes;
+    if (g_stats.block_bytes > g_stats.peak_block_bytes) g_stats.peak_block_bytes = g_stats.block_bytes;
+}
+
+// The previous block's next link and the next block's previous link must point at this block, and a
+// block without a previous (next) block must be the first (last) of the chain.
+void test_links(unsigned char* block, const char* operation) {
+    BlockHead head = head_of(block);
+    BlockTail tail = load<BlockTail>(tail_at(block));
+    bool sound = head.prev == nullptr ? g_first == block : load<BlockTail>(tail_at(head.prev)).next == block;
+    if (sound) sound = tail.next == nullptr ? g_last == block : head_of(tail.next).prev == block;
+    if (!sound) serious_stop(operation, "memory chain is corrupt");
+}
+
+void fill_released(unsigned char* block, std::size_t bytes) {
+    if (bytes < kFillWhole || g_settings.keep_released != 0) {
+        std::memset(block, 0xFF, bytes);
+    } else {
+        std::memset(block, 0xFF, kFillEnds);
+        std::memset(block + bytes - kFillEnds, 0xFF, kFillEnds);
+    }
+}
+}  // namespace
+
+mem_stats g_stats{};
+
+[[noreturn]] void out_of_memory() {
+    log_printf(" Serious error - out of virtual memory.");
+    log_printf(" Starting recovery attempt.\n");
+    error_break("Memory error.");
+    // The request has no block and cannot go on; nothing above it is written to do without one.
+    fatal_stop();
+}
+
+void* general_alloc(int32_t size, int xarray_flag) {
+    std::size_t rounded = round8(static_cast<uint32_t>(size));
+    std::size_t bytes = block_bytes(rounded);
+    auto* block = static_cast<unsigned char*>(platform_heap_alloc(bytes));
+    if (block == nullptr) out_of_memory();
+
+    store(block, BlockHead{static_cast<uint32_t>(size), g_last});
+    store(block + kHead + rounded, BlockTail{nullptr, flag_word(kNoDiagSequence, xarray_flag)});
+    if (g_last != nullptr) {
+        set_next(g_last, block);
+    } else {
+        g_first = block;
+    }
+    g_last = block;
+    ++g_stats.blocks;
+    count_bytes(size, static_cast<int64_t>(bytes));
+
+    unsigned char* data = data_of(block);
+    std::memset(data, 0, rounded);
+    if (diag::switches().memory_loop) memory_loop_note(data);
+    return data;
+}
+
+void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
+    unsigned char* block = block_of(data);
+    test_links(block, "manage_memory");
+    BlockHead head = head_of(block);
+    BlockTail tail = load<BlockTail>(tail_at(block));
+    std::size_t old_rounded = round8(head.size);
+    std::size_t new_rounded = round8(static_cast<uint32_t>(new_size));
+    std::size_t old_bytes = block_bytes(old_rounded);
+    std::size_t new_bytes = block_bytes(new_rounded);
+
+    unsigned char* moved;
+    if (g_settings.always_move != 0 || g_settings.keep_released != 0) {
+        moved = static_cast<unsigned char*>(platform_heap_alloc(new_bytes));
+        if (moved == nullptr) out_of_memory();
+        std::memcpy(moved, block, std::min(old_bytes, new_bytes));
+        std::memset(block, 0xFF, old_bytes);
+        if (g_settings.keep_released != 0) {
+            keep_released_block(block, old_bytes);
+        } else {
+            platform_heap_free(block);
+        }
+    } else {
+        moved = static_cast<unsigned char*>(platform_heap_resize(block, new_bytes));
+        if (moved == nullptr) out_of_memory();
+    }
+
+    store(moved, BlockHead{static_cast<uint32_t>(new_size), head.prev});
+    store(moved + kHead + new_rounded, BlockTail{tail.next, flag_word(tail.flags, xarray_flag)});
+    if (head.prev != nullptr) {
+        set_next(head.prev, moved);
+    } else {
+        g_first = moved;
+    }
+    if (tail.next != nullptr) {
+        set_prev(tail.next, moved);
+    } else {
+        g_last = moved;
+    }
+    count_bytes(static_cast<int64_t>(new_size) - head.size,
+                static_cast<int64_t>(new_bytes) - static_cast<int64_t>(old_bytes));
+
+    // Everything past the old requested size is zero, the old trailer included.
+    unsigned char* moved_data = data_of(moved);
+    if (new_rounded > head.size) std::memset(moved_data + head.size, 0, new_rounded - head.size);
+    return moved_data;
+}
+
+void general_release(unsigned char* data) {
+    unsigned char* block = block_of(data);
+    test_links(block, "rlsmem");
+    BlockHead head = head_of(block);
+    BlockTail tail = load<BlockTail>(tail_at(block));
+    if (head.prev != nullptr) {
+        set_next(head.prev, tail.next);
+    } else {
+        g_first = tail.next;
+    }
+    if (tail.next != nullptr) {
+        set_prev(tail.next, head.prev);
+    } else {
+        g_last = head.prev;
+    }
+    std::size_t bytes = block_bytes(round8(head.size));
+    --g_stats.blocks;
+    count_bytes(-static_cast<int64_t>(head.size), -static_cast<int64_t>(bytes));
+
+    fill_released(block, bytes);
+    if (g_settings.keep_released != 0) {
+        keep_released_block(block, bytes);
+    } else {
+        platform_heap_free(block);
+    }
+}
+
+}  // namespace mem
+
+const int32_t MEM_BLOCK_OVERHEAD = static_cast<int32_t>(mem::kHead + mem::kTail);
+
+void* getmem(int32_t size, int xarray_flag) {
+    if (size <= 0) {
+        if (size == 0) return nullptr;
+        serious_stop("getmem", "invalid request");
+    }
+    mem::g_initialised = true;
+    if (mem::g_settings.clumps_disabled == 0) {
+        int32_t row = mem::row_for_size(size);
+        if (row >= 0) return mem::clump_alloc(row, xarray_flag);
+    }
+    return mem::general_alloc(size, xarray_flag);
+}
+
+void* relocmem(void* block, int32_t new_size, int xarray_flag) {
+    if (block == nullptr) return getmem(new_size, xarray_flag);
+    if (new_size < 0) serious_stop("relocmem", "invalid request");
+    if (new_size == 0) {
+        rlsmem(block);
+        return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(block);
+    if (mem::is_clump_object(data)) return mem::clump_reloc(data, new_size, xarray_flag);
+    return mem::general_reloc(data, new_size, xarray_flag);
+}
+
+int32_t rlsmem(void* block) {
+    if (block == nullptr) return 0;
+    auto* data = static_cast<unsigned char*>(block);
+    if (mem::is_clump_object(data)) {
+        mem::clump_release(data);
+    } else {
+        mem::general_release(data);
+    }
+    return 0;
+}
+
+void mem_stats_get(mem_stats* out) {
+    if (out != nullptr) *out = mem::g_stats;
+}
+
+void mem_stats_reset_peak(void) { mem::g_stats.peak_block_bytes = mem::g_stats.block_bytes; }
+
+int32_t mem_block_overhead(const void* block, int32_t requested) {
+    if (block == nullptr) return 0;
+    auto* data = static_cast<const unsigned char*>(block);
+    if (mem::is_clump_object(data)) return mem::clump_object_overhead(data, requested);
+    std::size_t rounded = mem::round8(mem::load<mem::BlockHead>(data - mem::kHead).size);
+    return static_cast<int32_t>(rounded + mem::kHead + mem::kTail) - requested;
+}
+
+int32_t mem_is_initialised(void) { return mem::g_initialised ? 1 : 0; }

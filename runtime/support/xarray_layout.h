@@ -1,0 +1,123 @@
+// Internal to the xarrays: the block layout, its validation, and the report kinds of Part 3.1.
+//
+// Block of U 8-byte units (the same on every target; no field is a pointer):
+//     0        size word: bits 0-18 U, bits 19-31 extension (1..8191)
+//     4        object size, 16 bits unsigned
+//     6        header guard 0x4858 ("XH")
+//     8        elements; the element pointer is block + 8; capacity (U*8 - 16) / object size
+//     U*8 - 8  trailer guard 0x5458 ("XT")
+//     U*8 - 6  relocation counter, 16 bits signed: -1 at creation, -1 per relocation, floor -32768
+//     U*8 - 4  count, 32 bits signed
+// Fields are read and written with memcpy; the layout is little-endian as on every target we build.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/support/xarray_core.h"
+
+static_assert(std::endian::native == std::endian::little, "the xarray block layout is little-endian");
+
+namespace xar {
+
+struct Head {
+    uint32_t size_word;
+    uint16_t object_size;
+    uint16_t guard;
+};
+struct Tail {
+    uint16_t guard;
+    int16_t reloc;
+    int32_t count;
+};
+static_assert(sizeof(Head) == 8 && offsetof(Head, object_size) == 4 && offsetof(Head, guard) == 6);
+static_assert(sizeof(Tail) == 8 && offsetof(Tail, reloc) == 2 && offsetof(Tail, count) == 4);
+
+constexpr uint16_t kHeadGuard = 0x4858;
+constexpr uint16_t kTailGuard = 0x5458;
+constexpr uint32_t kUnitsMask = 0x7FFFF;
+constexpr int kExtensionShift = 19;
+constexpr int32_t kOverhead = 16;  // header and trailer
+
+// The parts of a valid xarray.
+struct View {
+    unsigned char* block;
+    unsigned char* elements;
+    uint32_t units;
+    int32_t size;
+    int32_t extension;
+    int16_t reloc;
+    int32_t count;
+};
+
+inline unsigned char* elements_of(const void* handle) {
+    unsigned char* elements;
+    std::memcpy(&elements, handle, sizeof elements);
+    return elements;
+}
+inline void set_elements(void* handle, void* elements) { std::memcpy(handle, &elements, sizeof elements); }
+
+// Reads the xarray at `elements` (not null); false when a guard does not match.
+inline bool read(unsigned char* elements, View* v) {
+    unsigned char* block = elements - 8;
+    Head head;
+    std::memcpy(&head, block, sizeof head);
+    uint32_t units = head.size_word & kUnitsMask;
+    if (head.guard != kHeadGuard || units < 2) return false;
+    Tail tail;
+    std::memcpy(&tail, block + units * 8 - 8, sizeof tail);
+    if (tail.guard != kTailGuard) return false;
+    *v = View{block, elements, units, head.object_size, static_cast<int32_t>(head.size_word >> kExtensionShift),
+              tail.reloc, tail.count};
+    return true;
+}
+
+inline int32_t area_bytes(const View& v) { return static_cast<int32_t>(v.units * 8) - kOverhead; }
+inline int32_t capacity(const View& v) { return v.size > 0 ? area_bytes(v) / v.size : 0; }
+inline unsigned char* element(const View& v, int32_t index) {
+    return v.elements + static_cast<std::ptrdiff_t>(index) * v.size;
+}
+inline void write_count(const View& v, int32_t count) {
+    std::memcpy(v.block + v.units * 8 - 4, &count, sizeof count);
+}
+inline int32_t max_count(int32_t size) { return size > 0 ? XAR_MAX_BYTES / size : 0; }
+
+// Whether [p, p + bytes) begins inside [start, start + length), by address.
+inline bool starts_inside(const void* p, const void* start, std::ptrdiff_t length) {
+    auto a = reinterpret_cast<uintptr_t>(p);
+    auto s = reinterpret_cast<uintptr_t>(start);
+    return a >= s && a < s + static_cast<uintptr_t>(length);
+}
+
+// The valid xarray of a handle; a null handle, an absent xarray or a broken guard is the serious stop
+// `operation` / "invalid array".
+View checked(const void* handle, const char* operation);
+// The valid xarray at an element pointer that is not null.
+View checked_elements(unsigned char* elements, const char* operation);
+
+// Report kinds of Part 3.1.
+// Memory-error report: the line "%s:  %s\n", error_break("Memory error."); then, as the operation has
+// no block to go on with, the fatal stop.
+[[noreturn]] void memory_error(const char* operation, const char* text);
+// Information message: written only at a non-zero diagnostic level.
+void info_message(const char* operation, const char* text);
+// Order-debug message (only with order debugging on at a non-zero diagnostic level), always followed by
+// the serious stop with the same text.
+[[noreturn]] void order_stop(const char* operation, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// Block size for an element area of `bytes` bytes, in 8-byte units.
+inline uint32_t units_for(int32_t bytes) { return static_cast<uint32_t>((bytes + 7) >> 3) + 2; }
+
+// Writes a whole new block's header and trailer.
+void write_block(unsigned char* block, uint32_t units, int32_t size, int32_t extension, int16_t reloc,
+                 int32_t count);
+
+// Debug switch, read once at the first XAR_ALLOC: 1 when DEBUG_XAR exists.
+int32_t debug_switch();
+// Forgets the debug switch so that the next XAR_ALLOC reads DEBUG_XAR again (for tests only).
+void debug_switch_forget();
+
+}  // namespace xar
