@@ -1,0 +1,55 @@
+// kelmar: runs an add-in library inside the emulated Kelmar host and prints what the user saw.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "host/session.h"
+
+namespace {
+
+// Exit codes.
+enum { exit_ok = 0, exit_script = 1, exit_startup = 2, exit_input = 3 };
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Kelmar host emulator: runs a scenario against an add-in library"};
+    std::string scenario;
+    std::string addin = kelmar::default_addin_path();
+    std::string drawing_in, drawing_out;
+    std::optional<int32_t> language;
+    app.add_option("scenario", scenario, "scenario file (JSON); without one, the bundled sample runs");
+    app.add_option("--addin", addin, "the add-in library")->capture_default_str();
+    app.add_option("--drawing-in", drawing_in, "start from this saved drawing instead of the scenario's models");
+    app.add_option("--drawing-out", drawing_out, "save the drawing here after a good run");
+    app.add_option("--language", language, "language index handed to the add-in at start-up");
+    CLI11_PARSE(app, argc, argv);
+
+    if (scenario.empty()) scenario = kelmar::sample_scenario_path();
+    try {
+        kelmar::Session session = kelmar::Session::from_file(scenario);
+        if (!drawing_in.empty()) session.load_drawing_file(drawing_in);
+        if (language) session.set_language(*language);
+        kelmar::Outcome outcome = session.run(addin);
+        for (const std::string& line : session.transcript()) std::cout << line << "\n";
+        std::cout.flush();
+        switch (outcome) {
+            case kelmar::Outcome::ok:
+                break;
+            case kelmar::Outcome::script_failed:
+                std::cerr << "kelmar: " << session.error() << "\n";
+                return exit_script;
+            default:
+                std::cerr << "kelmar: " << session.error() << "\n";
+                return exit_startup;
+        }
+        if (!drawing_out.empty()) session.save_drawing(drawing_out);
+    } catch (const kelmar::ScenarioError& e) {
+        std::cerr << "kelmar: " << e.what() << "\n";
+        return exit_input;
+    }
+    return exit_ok;
+}

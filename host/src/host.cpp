@@ -1,0 +1,154 @@
+#include "host/src/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/src/text_util.h"
+
+namespace kel::host {
+
+namespace {
+
+Host* g_current = nullptr;
+
+struct StatusName {
+    kel_status code;
+    const char* name;
+};
+
+#define KEL_S(x) {x, #x}
+constexpr StatusName status_names[] = {
+    KEL_S(KEL_TK_NO_ERROR), KEL_S(KEL_TK_GENERAL_ERROR), KEL_S(KEL_TK_BAD_INPUTS), KEL_S(KEL_TK_USER_ABORT),
+    KEL_S(KEL_TK_E_NOT_FOUND), KEL_S(KEL_TK_E_FOUND), KEL_S(KEL_TK_LINE_TOO_LONG), KEL_S(KEL_TK_CONTINUE),
+    KEL_S(KEL_TK_BAD_CONTEXT), KEL_S(KEL_TK_NOT_IMPLEMENTED), KEL_S(KEL_TK_OUT_OF_MEMORY),
+    KEL_S(KEL_TK_COMM_ERROR), KEL_S(KEL_TK_NO_CHANGE), KEL_S(KEL_TK_SUPP_PARENTS), KEL_S(KEL_TK_PICK_ABOVE),
+    KEL_S(KEL_TK_INVALID_DIR), KEL_S(KEL_TK_INVALID_FILE), KEL_S(KEL_TK_CANT_WRITE), KEL_S(KEL_TK_INVALID_TYPE),
+    KEL_S(KEL_TK_INVALID_PTR), KEL_S(KEL_TK_UNAV_SEC), KEL_S(KEL_TK_INVALID_MATRIX), KEL_S(KEL_TK_INVALID_NAME),
+    KEL_S(KEL_TK_NOT_EXIST), KEL_S(KEL_TK_CANT_OPEN), KEL_S(KEL_TK_ABORT), KEL_S(KEL_TK_NOT_VALID),
+    KEL_S(KEL_TK_INVALID_ITEM), KEL_S(KEL_TK_MSG_NOT_FOUND), KEL_S(KEL_TK_MSG_NO_TRANS),
+    KEL_S(KEL_TK_MSG_FMT_ERROR), KEL_S(KEL_TK_MSG_USER_QUIT), KEL_S(KEL_TK_MSG_TOO_LONG),
+    KEL_S(KEL_TK_CANT_ACCESS), KEL_S(KEL_TK_OBSOLETE_FUNC), KEL_S(KEL_TK_NO_COORD_SYSTEM),
+    KEL_S(KEL_TK_E_AMBIGUOUS), KEL_S(KEL_TK_E_DEADLOCK), KEL_S(KEL_TK_E_BUSY), KEL_S(KEL_TK_E_IN_USE),
+    KEL_S(KEL_TK_BSPL_UNSUITABLE_DEGREE), KEL_S(KEL_TK_BSPL_NON_STD_END_KNOTS),
+    KEL_S(KEL_TK_BSPL_MULTI_INNER_KNOTS), KEL_S(KEL_TK_BAD_SRF_CRV), KEL_S(KEL_TK_EMPTY),
+    KEL_S(KEL_TK_BAD_DIM_ATTACH), KEL_S(KEL_TK_NOT_DISPLAYED), KEL_S(KEL_TK_CANT_MODIFY),
+    KEL_S(KEL_TK_CHECKOUT_CONFLICT), KEL_S(KEL_TK_CRE_VIEW_BAD_SHEET), KEL_S(KEL_TK_CRE_VIEW_BAD_MODEL),
+    KEL_S(KEL_TK_CRE_VIEW_BAD_PARENT), KEL_S(KEL_TK_CRE_VIEW_BAD_TYPE), KEL_S(KEL_TK_CRE_VIEW_BAD_EXPLODE),
+    KEL_S(KEL_TK_UNATTACHED_FEATS), KEL_S(KEL_TK_REGEN_AGAIN), KEL_S(KEL_TK_DWGCREATE_ERRORS),
+};
+#undef KEL_S
+
+}  // namespace
+
+std::string status_text(kel_status status) {
+    for (const StatusName& s : status_names) {
+        if (s.code == status) return s.name;
+    }
+    return std::to_string(status);
+}
+
+std::optional<kel_status> status_from_text(const std::string& text) {
+    for (const StatusName& s : status_names) {
+        if (text == s.name) return s.code;
+    }
+    return std::nullopt;
+}
+
+Host::Host(Database database, std::vector<Step> script, std::vector<Fault> faults)
+    : db(std::move(database)), script_(std::move(script)) {
+    for (const Fault& f : faults) faults_[f.op][f.call] = f.status;
+}
+
+Host::~Host() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Host* Host::current() { return g_current; }
+
+Host::Scope::Scope(Host& host) : previous_(g_current) { g_current = &host; }
+Host::Scope::~Scope() { g_current = previous_; }
+
+kel_status Host::error(kel_status status, const std::string& what) {
+    note(std::string("error ") + op() + ": " + what + " (" + status_text(status) + ")");
+    return status;
+}
+
+bool Host::check_context(kel_word word) {
+    int32_t given = static_cast<int32_t>(static_cast<intptr_t>(word));
+    if (given == context_) return true;
+    error(KEL_TK_BAD_CONTEXT, "wrong host context handle " + std::to_string(given));
+    return false;
+}
+
+std::optional<kel_status> Host::fault_due(const char* op) {
+    int32_t call = ++calls_[op];
+    auto it = faults_.find(op);
+    if (it == faults_.end()) return std::nullopt;
+    auto f = it->second.find(call);
+    if (f == it->second.end()) return std::nullopt;
+    note(std::string("fault ") + op + " call " + std::to_string(call) + ": " + status_text(f->second));
+    return f->second;
+}
+
+const Step* Host::next_step(const Request& request) {
+    if (aborting()) {
+        // The run is lost; the add-in is answered "the user left" until it returns. One that keeps
+        // asking regardless would never return, so the host stops it.
+        if (++abort_requests_ > abort_request_limit) {
+            std::fprintf(stderr, "kelmar: the add-in keeps asking after the script failed (%s); stopping\n",
+                         script_failure_.c_str());
+            std::_Exit(4);
+        }
+        return nullptr;
+    }
+    Request req = request;
+    req.prompt = prompt_;
+    while (position_ < script_.size()) {
+        const Step& step = script_[position_];
+        if (step.kind == Step::Kind::edit) {
+            ++position_;
+            if (!apply_edit(step)) return nullptr;
+            continue;
+        }
+        if (!req.fits(step)) {
+            script_error(&step, req.describe());
+            return nullptr;
+        }
+        ++position_;
+        return &step;
+    }
+    script_error(nullptr, req.describe());
+    return nullptr;
+}
+
+bool Host::apply_edit(const Step& step) {
+    std::string problem;
+    if (step.edit == "delete_view") {
+        if (!db.delete_view(step.target, problem)) {
+            script_error(&step, problem);
+            return false;
+        }
+        note("edit delete view " + (step.target.is_string() ? in_quotes(step.target.get<std::string>())
+                                                             : step.target.dump()));
+        return true;
+    }
+    script_error(&step, "unknown edit");
+    return false;
+}
+
+void Host::script_error(const Step* step, const std::string& what) {
+    if (aborting()) return;
+    if (step != nullptr) {
+        script_failure_ = "script step " + std::to_string(step->number) + " (" + step->text + "): " + what;
+    } else {
+        script_failure_ = "script ended after " + std::to_string(script_.size()) + " steps: " + what;
+    }
+    note("script error: " + script_failure_);
+}
+
+void Host::finish_script() {
+    if (aborting() || position_ >= script_.size()) return;
+    script_error(&script_[position_], "left over: the add-in has returned");
+}
+
+}  // namespace kel::host

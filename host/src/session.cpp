@@ -1,0 +1,363 @@
+#include "host/session.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "host/src/host.h"
+#include "host/src/optable.h"
+#include "host/src/text_files.h"
+#include "host/src/text_util.h"
+
+namespace kelmar {
+
+using nlohmann::json;
+namespace kh = kel::host;
+
+namespace {
+
+// The fourteen values of the start-up handshake, as the scenario may set them.
+struct Handshake {
+    int64_t pass1 = 0;
+    int64_t pass2 = 0;
+    std::string version = "24";
+    std::string build = "2026503";
+    int64_t unused5 = 0;
+    std::optional<std::string> base_dir;         // default: the add-in library's folder
+    std::optional<std::string> marker_lib_name;  // default: the add-in library's file name
+    std::optional<std::string> marker_lib_path;  // default: none
+    int32_t context = kh::Host::default_context;
+    int64_t unused11 = 0;
+    bool table = true;
+    std::optional<int32_t> table_count;  // default: every entry
+    int32_t language = 0;
+};
+
+[[noreturn]] void bad(const std::string& where, const std::string& what) {
+    throw ScenarioError(where + ": " + what);
+}
+
+int32_t int32_of(const json& v, const std::string& where) {
+    if (!v.is_number_integer()) bad(where, "an integer is expected");
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(INT32_MAX)
+                               : (v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)) {
+        bad(where, "out of the 32-bit range");
+    }
+    return static_cast<int32_t>(v.get<int64_t>());
+}
+
+int64_t word_of(const json& v, const std::string& where) {
+    if (!v.is_number_integer()) bad(where, "an integer is expected");
+    return v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>();
+}
+
+std::string text_of(const json& v, const std::string& where) {
+    if (!v.is_string()) bad(where, "a text is expected");
+    return v.get<std::string>();
+}
+
+Handshake parse_handshake(const json& j) {
+    Handshake hs;
+    if (!j.is_object()) bad("handshake", "an object is expected");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        const json& v = *it;
+        std::string where = "handshake." + k;
+        if (k == "pass1") hs.pass1 = word_of(v, where);
+        else if (k == "pass2") hs.pass2 = word_of(v, where);
+        else if (k == "version") hs.version = text_of(v, where);
+        else if (k == "build") hs.build = text_of(v, where);
+        else if (k == "unused5") hs.unused5 = word_of(v, where);
+        else if (k == "base_dir") hs.base_dir = text_of(v, where);
+        else if (k == "marker_lib_name") hs.marker_lib_name = text_of(v, where);
+        else if (k == "marker_lib_path") hs.marker_lib_path = v.is_null() ? std::nullopt : std::optional(text_of(v, where));
+        else if (k == "context") hs.context = int32_of(v, where);
+        else if (k == "unused11") hs.unused11 = word_of(v, where);
+        else if (k == "table") {
+            if (!v.is_boolean()) bad(where, "true or false is expected");
+            hs.table = v.get<bool>();
+        } else if (k == "table_count") hs.table_count = int32_of(v, where);
+        else if (k == "language") hs.language = int32_of(v, where);
+        else bad("handshake", "unknown field \"" + k + "\"");
+    }
+    return hs;
+}
+
+std::string exe_dir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    buf[n] = '\0';
+    return std::filesystem::path(buf).parent_path().string();
+}
+
+}  // namespace
+
+struct Session::State {
+    kh::Database db;
+    std::vector<kh::Step> script;
+    std::vector<kh::Fault> faults;
+    Handshake handshake;
+    std::string entry = "UsrHoleTable";
+    std::set<std::string> omit;
+
+    std::unique_ptr<kh::Host> host;
+    Outcome outcome = Outcome::not_run;
+    std::optional<int32_t> handshake_result;
+    std::string startup_error;
+    std::string error;
+    std::vector<std::string> transcript;  // before a run: nothing
+};
+
+Session::Session(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Session::Session(Session&&) noexcept = default;
+Session& Session::operator=(Session&&) noexcept = default;
+Session::~Session() = default;
+
+Session Session::from_json(const std::string& text) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::exception& e) {
+        throw ScenarioError(std::string("scenario: not JSON: ") + e.what());
+    }
+    if (!j.is_object()) bad("scenario", "an object is expected");
+    auto st = std::make_unique<State>();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "models" || k == "drawing" || k == "current" || k == "kelmar_drawing" || k == "description") continue;
+        if (k == "script") {
+            try {
+                st->script = kh::parse_script(*it);
+            } catch (const std::runtime_error& e) {
+                throw ScenarioError(e.what());
+            }
+        } else if (k == "handshake") {
+            st->handshake = parse_handshake(*it);
+        } else if (k == "faults") {
+            if (!it->is_array()) bad("faults", "an array is expected");
+            std::set<std::string> known;
+            for (const auto& op : kh::implemented_ops()) known.insert(op.name);
+            for (const json& f : *it) {
+                if (!f.is_object() || !f.contains("op") || !f.contains("call") || !f.contains("status") || f.size() != 3) {
+                    bad("faults", "each is {\"op\": name, \"call\": n, \"status\": status}");
+                }
+                kh::Fault fault;
+                fault.op = text_of(f["op"], "faults.op");
+                if (known.count(fault.op) == 0) bad("faults", "the host has no operation \"" + fault.op + "\"");
+                fault.call = int32_of(f["call"], "faults.call");
+                if (fault.call < 1) bad("faults.call", "calls are counted from 1");
+                if (f["status"].is_string()) {
+                    auto s = kh::status_from_text(f["status"].get<std::string>());
+                    if (!s) bad("faults.status", "unknown status " + f["status"].dump());
+                    fault.status = *s;
+                } else {
+                    fault.status = int32_of(f["status"], "faults.status");
+                }
+                st->faults.push_back(fault);
+            }
+        } else if (k == "options") {
+            const json& o = *it;
+            if (!o.is_object()) bad("options", "an object is expected");
+            for (auto ot = o.begin(); ot != o.end(); ++ot) {
+                if (ot.key() == "entry") {
+                    st->entry = text_of(*ot, "options.entry");
+                } else if (ot.key() == "omit") {
+                    if (!ot->is_array()) bad("options.omit", "an array of operation names is expected");
+                    for (const json& n : *ot) st->omit.insert(text_of(n, "options.omit"));
+                } else {
+                    bad("options", "unknown field \"" + ot.key() + "\"");
+                }
+            }
+        } else {
+            bad("scenario", "unknown field \"" + k + "\"");
+        }
+    }
+    try {
+        st->db = kh::Database::from_json(j);
+    } catch (const std::runtime_error& e) {
+        throw ScenarioError(e.what());
+    }
+    return Session(std::move(st));
+}
+
+Session Session::from_file(const std::string& path) {
+    std::string text;
+    if (!kh::read_file(path, text)) throw ScenarioError("cannot read the scenario " + path);
+    try {
+        return from_json(text);
+    } catch (const ScenarioError& e) {
+        throw ScenarioError(path + ": " + e.what());
+    }
+}
+
+void Session::set_language(int32_t index) { state_->handshake.language = index; }
+
+void Session::load_drawing_json(const std::string& text) {
+    json j;
+    try {
+        j = json::parse(text);
+    } catch (const json::exception& e) {
+        throw ScenarioError(std::string("drawing: not JSON: ") + e.what());
+    }
+    if (!j.is_object()) bad("drawing", "an object is expected");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k != "models" && k != "drawing" && k != "current" && k != "kelmar_drawing" && k != "description") {
+            bad("drawing file", "unknown field \"" + k + "\"");
+        }
+    }
+    try {
+        state_->db = kh::Database::from_json(j);
+    } catch (const std::runtime_error& e) {
+        throw ScenarioError(e.what());
+    }
+}
+
+void Session::load_drawing_file(const std::string& path) {
+    std::string text;
+    if (!kh::read_file(path, text)) throw ScenarioError("cannot read the drawing " + path);
+    try {
+        load_drawing_json(text);
+    } catch (const ScenarioError& e) {
+        throw ScenarioError(path + ": " + e.what());
+    }
+}
+
+namespace {
+
+class Library {
+public:
+    explicit Library(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_ == nullptr) {
+            const char* e = dlerror();
+            error_ = e ? e : "unknown error";
+        }
+    }
+    ~Library() {
+        if (handle_ != nullptr) dlclose(handle_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+    void* symbol(const std::string& name) const { return dlsym(handle_, name.c_str()); }
+
+private:
+    void* handle_;
+    std::string error_;
+};
+
+template <class Fn>
+Fn entry_of(void* address) {
+    return reinterpret_cast<Fn>(address);
+}
+
+}  // namespace
+
+Outcome Session::run(const std::string& addin_path) {
+    State& st = *state_;
+    if (st.outcome != Outcome::not_run || st.host) throw ScenarioError("a session runs once");
+    st.host = std::make_unique<kh::Host>(std::move(st.db), std::move(st.script), std::move(st.faults));
+    kh::Host& host = *st.host;
+    kh::Host::Scope scope(host);
+
+    auto finish = [&](Outcome outcome, std::string error) {
+        std::size_t left = host.arrays.release_all();
+        if (left != 0) host.note("warning " + std::to_string(left) + " host arrays were not freed");
+        st.outcome = outcome;
+        st.error = std::move(error);
+        return outcome;
+    };
+
+    std::filesystem::path path = std::filesystem::absolute(addin_path);
+    kh::OpTable table(st.omit);
+    std::string base_dir = st.handshake.base_dir.value_or(path.parent_path().string());
+    std::u16string marker_name = kh::to_utf16(st.handshake.marker_lib_name.value_or(path.filename().string()));
+    std::vector<kel_wchar> error_text(256, 0);
+    int32_t count = st.handshake.table_count.value_or(st.handshake.table ? table.count() : 0);
+    if (count < 0 || count > (st.handshake.table ? table.count() : 0)) {
+        host.note("error handshake: table_count " + std::to_string(count) + " is outside the table");
+        return finish(Outcome::startup_failed, "handshake.table_count is outside the table");
+    }
+
+    {
+        Library lib(path.string());
+        if (!lib.loaded()) {
+            host.note("error loading the add-in: " + lib.error());
+            return finish(Outcome::load_failed, "cannot load the add-in: " + lib.error());
+        }
+        auto init = entry_of<kel_user_initialize_plus_fn>(lib.symbol("user_initialize_plus"));
+        auto term = entry_of<kel_user_terminate_plus_fn>(lib.symbol("user_terminate_plus"));
+        auto entry = entry_of<kel_usr_entry_fn>(lib.symbol(st.entry));
+        for (auto [found, name] : {std::pair{init != nullptr, std::string("user_initialize_plus")},
+                                   std::pair{term != nullptr, std::string("user_terminate_plus")},
+                                   std::pair{entry != nullptr, st.entry}}) {
+            if (!found) {
+                host.note("error loading the add-in: it does not export " + name);
+                return finish(Outcome::load_failed, "the add-in does not export " + name);
+            }
+        }
+
+        const Handshake& hs = st.handshake;
+        st.handshake_result = init(static_cast<kel_word>(hs.pass1), static_cast<kel_word>(hs.pass2),
+                                   hs.version.c_str(), hs.build.c_str(), static_cast<kel_word>(hs.unused5),
+                                   error_text.data(), base_dir.c_str(), marker_name.c_str(),
+                                   hs.marker_lib_path ? hs.marker_lib_path->c_str() : nullptr, hs.context,
+                                   static_cast<kel_word>(hs.unused11), hs.table ? table.data() : nullptr, count,
+                                   hs.language);
+        error_text.back() = 0;
+        st.startup_error = kh::to_utf8(error_text.data());
+        host.note("start-up result " + std::to_string(*st.handshake_result));
+        if (!st.startup_error.empty()) host.note("start-up error text " + kh::in_quotes(st.startup_error));
+        if (*st.handshake_result != 0) {
+            // A failed start-up: the add-in is not called again.
+            return finish(Outcome::startup_failed,
+                          "start-up failed: user_initialize_plus answered " + std::to_string(*st.handshake_result));
+        }
+        host.note("call " + st.entry);
+        int32_t result = entry();
+        host.note(st.entry + " returned " + std::to_string(result));
+        host.finish_script();
+        term();
+        host.note("shut down");
+    }
+    if (host.aborting()) return finish(Outcome::script_failed, host.script_failure());
+    return finish(Outcome::ok, "");
+}
+
+Outcome Session::outcome() const { return state_->outcome; }
+std::optional<int32_t> Session::handshake_result() const { return state_->handshake_result; }
+std::string Session::startup_error_text() const { return state_->startup_error; }
+
+const std::vector<std::string>& Session::transcript() const {
+    return state_->host ? state_->host->transcript() : state_->transcript;
+}
+
+std::string Session::error() const { return state_->error; }
+
+std::string Session::drawing_json() const {
+    const kh::Database& db = state_->host ? state_->host->db : state_->db;
+    return db.to_json().dump(2) + "\n";
+}
+
+void Session::save_drawing(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary);
+    out << drawing_json();
+    out.close();
+    if (!out) throw ScenarioError("cannot write the drawing " + path);
+}
+
+std::string default_addin_path() { return exe_dir() + "/../lib/holetable.so"; }
+std::string sample_scenario_path() { return exe_dir() + "/../examples/menus.json"; }
+
+}  // namespace kelmar
