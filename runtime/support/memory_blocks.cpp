@@ -44,6 +44,10 @@ void test_links(unsigned char* block, const char* operation) {
     if (!sound) serious_stop(operation, "memory chain is corrupt");
 }
 
+}  // namespace
+
+mem_stats g_stats{};
+
 void fill_released(unsigned char* block, std::size_t bytes) {
     if (bytes < kFillWhole || g_settings.keep_released != 0) {
         std::memset(block, 0xFF, bytes);
@@ -52,9 +56,6 @@ void fill_released(unsigned char* block, std::size_t bytes) {
         std::memset(block + bytes - kFillEnds, 0xFF, kFillEnds);
     }
 }
-}  // namespace
-
-mem_stats g_stats{};
 
 [[noreturn]] void out_of_memory() {
     log_printf(" Serious error - out of virtual memory.");

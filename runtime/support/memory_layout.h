@@ -109,6 +109,9 @@ extern mem_stats g_stats;
 void* general_alloc(int32_t size, int xarray_flag);
 void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag);
 void general_release(unsigned char* data);
+// Fills a released heap block with 0xFF: whole below 4000 bytes (or when released blocks are kept),
+// else its first and last 1000 bytes.
+void fill_released(unsigned char* block, std::size_t bytes);
 // Ends the process after the out-of-memory lines and the memory-error path.
 [[noreturn]] void out_of_memory();
 

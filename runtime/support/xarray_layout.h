@@ -82,6 +82,11 @@ inline unsigned char* element(const View& v, int32_t index) {
 inline void write_count(const View& v, int32_t count) {
     std::memcpy(v.block + v.units * 8 - 4, &count, sizeof count);
 }
+inline int32_t load_i32(const unsigned char* p) {
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 inline int32_t max_count(int32_t size) { return size > 0 ? XAR_MAX_BYTES / size : 0; }
 
 // Whether [p, p + bytes) begins inside [start, start + length), by address.
