@@ -1,0 +1,5 @@
+// Changes of the process environment.
+#pragma once
+
+// Sets the variable for this process and the programs it starts; false when the system refuses.
+bool platform_set_environment(const char* name, const char* value);

@@ -1,0 +1,131 @@
+// Helpers for tests of the language and of text conversion, whose state (current language, language
+// table, environment, C locale) is process-wide.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "runtime/support/language.h"
+
+namespace langtest {
+
+// Makes a language current for one test and puts the previous one back.
+class CurrentLanguage {
+public:
+    explicit CurrentLanguage(int32_t index) : previous_(lang_set_current(index)) {}
+    ~CurrentLanguage() { lang_set_current(previous_); }
+    CurrentLanguage(const CurrentLanguage&) = delete;
+    CurrentLanguage& operator=(const CurrentLanguage&) = delete;
+
+private:
+    int32_t previous_;
+};
+
+// Keeps the C locale of the process and puts it back.
+class KeptLocale {
+public:
+    KeptLocale() : saved_(std::setlocale(LC_ALL, nullptr)) {}
+    ~KeptLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+// The runtime log (standard output) written while `body` runs.
+inline std::string log_of(const std::function<void()>& body) {
+    testing::internal::CaptureStdout();
+    body();
+    return testing::internal::GetCapturedStdout();
+}
+
+struct ChildRun {
+    std::string log;     // what the child wrote on the runtime log
+    std::string result;  // what `body` returned
+    bool exited_normally = false;
+};
+
+namespace detail {
+inline std::string read_all(int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+}  // namespace detail
+
+// Runs `body` in a child process, so that whatever it changes in the process (environment, locale,
+// current language, language table) dies with the child.
+inline ChildRun in_child(const std::function<std::string()>& body) {
+    int log_pipe[2];
+    int result_pipe[2];
+    ChildRun run;
+    if (pipe(log_pipe) != 0 || pipe(result_pipe) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return run;
+    }
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(log_pipe[0]);
+        close(result_pipe[0]);
+        dup2(log_pipe[1], STDOUT_FILENO);
+        std::string result = body();
+        std::fflush(stdout);
+        for (std::size_t done = 0; done < result.size();) {
+            ssize_t n = write(result_pipe[1], result.data() + done, result.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(log_pipe[1]);
+    close(result_pipe[1]);
+    run.log = detail::read_all(log_pipe[0]);
+    run.result = detail::read_all(result_pipe[0]);
+    close(log_pipe[0]);
+    close(result_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exited_normally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// A temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelmar_lang_XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Compiles a locale of the system's locale sources into dir/name, for a process that then sets
+// LOCPATH to dir. False when the machine has no locale sources or compiler.
+inline bool build_locale(const std::string& dir, const char* source, const char* charmap, const char* name) {
+    std::string command = "localedef -i " + std::string(source) + " -f " + charmap + " '" + dir + "/" +
+                          name + "' >/dev/null 2>&1";
+    std::system(command.c_str());
+    return std::filesystem::exists(std::filesystem::path(dir) / name / "LC_CTYPE");
+}
+
+}  // namespace langtest
