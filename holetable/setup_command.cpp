@@ -1,15 +1,34 @@
 // Set Up: edits the drawing's default listing settings through the "List Setup" menu tree.
+#include <cstdio>
+#include <vector>
+
 #include "holetable/commands.h"
 #include "holetable/menu.h"
 #include "holetable/messages.h"
 #include "holetable/settings.h"
+#include "holetable/storage.h"
+#include "holetable/wide_text.h"
+#include "runtime/bindings/bindings.h"
 
 namespace {
 ListingSettings& settings_of(void* data) { return *static_cast<ListingSettings*>(data); }
+
+int32_t param_count(const ListingSettings& s) {
+    int32_t n = 0;
+    if (s.param_names != nullptr) KelArraySizeGet(s.param_names, &n);
+    return n;
+}
+
+KelName* param_list(const ListingSettings& s) { return static_cast<KelName*>(s.param_names); }
+
+constexpr const char* kParamReport = "param.txt";
 }  // namespace
 
 int32_t setup_command(void*, int32_t) {
-    ListingSettings settings = kDefaultSettings;
+    KelMdl drawing = nullptr;
+    KelMdlCurrentGet(&drawing);
+    ListingSettings settings;
+    listing_settings_read(drawing, 0, &settings);
     menu_run("List Setup", "listfmt.mnu",
              {
                  {"Num Decimals", setup_num_decimals, &settings, 0},
@@ -20,12 +39,38 @@ int32_t setup_command(void*, int32_t) {
                  {"Sort Setup", setup_sort_setup, &settings, 0},
                  {"List Setup", menu_exit_action, nullptr, 0},
              });
+    listing_settings_write(drawing, &settings, 0);
+    KelArrayFree(&settings.param_names);
     return 1;
 }
 
-int32_t setup_num_decimals(void*, int32_t) { return 1; }
-int32_t setup_label_size(void*, int32_t) { return 1; }
-int32_t setup_max_rows(void*, int32_t) { return 1; }
+int32_t setup_num_decimals(void* data, int32_t) {
+    ListingSettings& s = settings_of(data);
+    show_message("USER Number of decimal places : |||%0d", &s.decimals);
+    const int32_t range[2] = {0, 10};
+    int32_t value = 0;
+    if (KelMessageIntegerRead(range, &value) == KEL_TK_NO_ERROR) s.decimals = value;
+    return 1;
+}
+
+int32_t setup_label_size(void* data, int32_t) {
+    ListingSettings& s = settings_of(data);
+    show_message("USER Text height for hole labels in drawing units (< 0 = drawing default) : |||%0(5.3)f",
+                 &s.label_height);
+    const double range[2] = {-100.0, 100.0};
+    double value = 0.0;
+    if (KelMessageDoubleRead(range, &value) == KEL_TK_NO_ERROR) s.label_height = value < 1e-9 ? -1.0 : value;
+    return 1;
+}
+
+int32_t setup_max_rows(void* data, int32_t) {
+    ListingSettings& s = settings_of(data);
+    show_message("USER Maximum number of table rows (0 = no maximum) : |||%0d", &s.max_rows);
+    const int32_t range[2] = {0, 9999};
+    int32_t value = 0;
+    if (KelMessageIntegerRead(range, &value) == KEL_TK_NO_ERROR) s.max_rows = value == 0 ? -1 : value;
+    return 1;
+}
 
 int32_t setup_hole_naming(void* data, int32_t) {
     int32_t status = menu_run("Hole Naming", "hnaming.mnu",
@@ -81,6 +126,66 @@ int32_t setup_param_column(void* data, int32_t) {
     return 1;
 }
 
-int32_t setup_param_add(void*, int32_t) { return 1; }
-int32_t setup_param_delete(void*, int32_t) { return 1; }
-int32_t setup_param_list(void*, int32_t) { return 1; }
+int32_t setup_param_add(void* data, int32_t) {
+    ListingSettings& s = settings_of(data);
+    if (param_count(s) >= kMaxParamNames) {
+        int32_t limit = kMaxParamNames;
+        show_message("USER Aleady specified maximum no. of parameters (%0d)", &limit);
+        return 1;
+    }
+    show_message("USER Parameter name : ");
+    // One unit more than the limit handed to the host, so that a host counting the limit without the
+    // terminator cannot write past the buffer; the stored name keeps at most 31 characters.
+    kel_wchar typed[KEL_NAME_SIZE + 1] = {};
+    if (KelMessageStringRead(KEL_NAME_SIZE, typed) != KEL_TK_NO_ERROR) return 1;
+    KelName name;
+    wide_copy(name, KEL_NAME_SIZE, typed);
+    for (kel_wchar& c : name)
+        if (c >= u'a' && c <= u'z') c = static_cast<kel_wchar>(c - u'a' + u'A');
+    KelArrayObjectAdd(&s.param_names, -1, 1, name);
+    return 1;
+}
+
+int32_t setup_param_delete(void* data, int32_t) {
+    ListingSettings& s = settings_of(data);
+    int32_t n = param_count(s);
+    if (n == 0) {
+        show_message("USER No parameters set");
+        return 0;
+    }
+    kel_wchar empty[1] = {0};
+    std::vector<kel_wchar*> list;
+    for (int32_t i = 0; i < n; ++i) list.push_back(param_list(s)[i]);
+    list.push_back(empty);
+
+    kel_wchar** selected = nullptr;
+    int32_t selected_count = 0;
+    kel_status status =
+        KelMenuStringsSelect(u"Params", list.data(), 1, list.data(), &selected, &selected_count);
+    if (status == KEL_TK_USER_ABORT || selected_count < 1 || selected == nullptr) return 1;
+    for (int32_t i = 0; i < n; ++i) {
+        if (compare_wide_strings(param_list(s)[i], selected[0]) == 0) {
+            KelArrayObjectRemove(&s.param_names, i, 1);
+            break;
+        }
+    }
+    return 1;
+}
+
+int32_t setup_param_list(void* data, int32_t) {
+    ListingSettings& s = settings_of(data);
+    std::FILE* report = std::fopen(kParamReport, "w");
+    if (report == nullptr) return 1;  // nothing to show; the host reports the missing file if asked
+    std::fputs("Parameters set for columns in hole listing..\n", report);
+    int32_t n = param_count(s);
+    for (int32_t i = 0; i < n; ++i) {
+        char narrow[4 * KEL_NAME_SIZE + 1];
+        wide_to_narrow(narrow, sizeof narrow, param_list(s)[i]);
+        std::fprintf(report, "    %s\n", narrow);
+    }
+    std::fclose(report);
+    KelName file;
+    narrow_to_wide(file, KEL_NAME_SIZE, kParamReport);
+    KelInfoWindowDisplay(file, nullptr, nullptr);
+    return 1;
+}

@@ -1,0 +1,240 @@
+// Listing numbers, settings and listing records in the drawing.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "holetable/storage.h"
+#include "holetable/wide_text.h"
+#include "runtime/bindings/bindings.h"
+
+namespace {
+
+// Slot names of listing n; n <= 0 names the drawing's defaults.
+struct SlotNames {
+    char settings[24];
+    char params[24];
+    char record[24];
+    explicit SlotNames(int32_t n) {
+        if (n <= 0) {
+            std::snprintf(settings, sizeof settings, "DSN");
+            std::snprintf(params, sizeof params, "DSP");
+            record[0] = '\0';
+        } else {
+            std::snprintf(settings, sizeof settings, "L%dSN", n);
+            std::snprintf(params, sizeof params, "L%dSP", n);
+            std::snprintf(record, sizeof record, "L%dP", n);
+        }
+    }
+};
+
+// Reads the next blank-separated integer as "%d" would; a number outside 32 bits does not read.
+bool next_int(const char*& p, int32_t* out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    *out = static_cast<int32_t>(v);
+    p = end;
+    return true;
+}
+
+bool next_float(const char*& p, float* out) {
+    char* end = nullptr;
+    float v = std::strtof(p, &end);
+    if (end == p) return false;
+    *out = v;
+    p = end;
+    return true;
+}
+
+template <class T>
+T within(T value, T lo, T hi, T fallback) {
+    return value >= lo && value <= hi ? value : fallback;
+}
+
+void add_param_name(ListingSettings* settings, const kel_wchar* name) {
+    KelName element{};
+    wide_copy(element, KEL_NAME_SIZE, name);
+    KelArrayObjectAdd(&settings->param_names, -1, 1, element);
+}
+
+// Names each followed by one blank; characters after the last blank are dropped. A stored name longer
+// than a name buffer is cut, and names past the column limit are dropped.
+void parse_param_names(const kel_wchar* text, ListingSettings* settings) {
+    kel_wchar name[KEL_NAME_SIZE];
+    std::size_t length = 0;
+    int32_t names = 0;
+    for (const kel_wchar* p = text; *p != 0; ++p) {
+        kel_wchar unit[2] = {*p, 0};
+        char narrow[8];
+        wide_to_narrow(narrow, sizeof narrow, unit);
+        if (narrow[0] == ' ' && narrow[1] == '\0') {
+            name[length] = 0;
+            if (names < kMaxParamNames) add_param_name(settings, name);
+            ++names;
+            length = 0;
+        } else if (length + 1 < KEL_NAME_SIZE) {
+            name[length++] = *p;
+        }
+    }
+}
+
+}  // namespace
+
+void settings_text_format(char* out, std::size_t size, const ListingSettings* s) {
+    std::snprintf(out, size, "%d %d %f %d %d %d", 0, s->decimals, s->label_height, s->max_rows, s->naming,
+                  s->sort_order);
+}
+
+int settings_text_parse(const char* text, ListingSettings* s) {
+    const char* p = text;
+    int32_t ignored, decimals, max_rows, naming, sort_order;
+    float height;
+    if (!(next_int(p, &ignored) && next_int(p, &decimals) && next_float(p, &height) && next_int(p, &max_rows) &&
+          next_int(p, &naming) && next_int(p, &sort_order))) {
+        return 0;
+    }
+    // Each field within what its entry allows, so that no stored value can stretch a table cell or a
+    // loop past its bounds.
+    s->decimals = within(decimals, 0, 10, kDefaultSettings.decimals);
+    double h = height;
+    s->label_height = h == -1.0 || (h >= 1e-9 && h <= 100.0) ? h : kDefaultSettings.label_height;
+    s->max_rows = max_rows == -1 ? -1 : within(max_rows, 1, 9999, kDefaultSettings.max_rows);
+    s->naming = within(naming, 0, 1, kDefaultSettings.naming);
+    s->sort_order = within(sort_order, -1, 2, kDefaultSettings.sort_order);
+    return 1;
+}
+
+int listing_count_get(KelMdl model, int32_t* count) {
+    *count = 0;
+    KelExtdataClass cls;
+    if (!holetable_class_find(model, &cls)) return 0;
+    return slot_int_read(&cls, "NL", count);
+}
+
+void listing_count_set(KelMdl model, int32_t count) {
+    KelExtdataClass cls;
+    holetable_class_ensure(model, &cls);
+    slot_int_write(&cls, "NL", count);
+}
+
+int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
+    *out = kDefaultSettings;
+    KelArrayAlloc(0, sizeof(KelName), 1, &out->param_names);
+
+    KelExtdataClass cls;
+    if (!holetable_class_find(model, &cls)) return 0;
+    SlotNames names(n);
+
+    kel_wchar wide[kSettingsTextSize];
+    if (!slot_text_read(&cls, names.settings, wide, kSettingsTextSize)) return 0;
+    char narrow[4 * kSettingsTextSize + 1];
+    wide_to_narrow(narrow, sizeof narrow, wide);
+    ListingSettings parsed = *out;
+    if (settings_text_parse(narrow, &parsed)) *out = parsed;
+
+    kel_wchar params[kParamTextSize];
+    if (!slot_text_read(&cls, names.params, params, kParamTextSize)) return 0;
+    parse_param_names(params, out);
+    return 1;
+}
+
+void listing_settings_write(KelMdl model, const ListingSettings* settings, int32_t n) {
+    KelExtdataClass cls;
+    holetable_class_ensure(model, &cls);
+    SlotNames names(n);
+
+    char narrow[kSettingsTextSize];
+    settings_text_format(narrow, sizeof narrow, settings);
+    kel_wchar wide[kSettingsTextSize];
+    narrow_to_wide(wide, kSettingsTextSize, narrow);
+    slot_text_write(&cls, names.settings, wide);
+
+    kel_wchar params[kParamTextSize];
+    std::size_t used = 0;
+    int32_t count = 0;
+    if (settings->param_names != nullptr) KelArraySizeGet(settings->param_names, &count);
+    const KelName* list = static_cast<const KelName*>(settings->param_names);
+    for (int32_t i = 0; i < count && i < kMaxParamNames; ++i) {
+        used += wide_copy(params + used, kParamTextSize - used - 1, list[i]);
+        params[used++] = u' ';
+    }
+    params[used] = 0;
+    slot_text_write(&cls, names.params, params);
+}
+
+void listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListing* listing, int32_t first_table,
+                          int32_t last_table) {
+    int32_t view_id = 0;
+    drawing_view_id_get(model, view, &view_id);
+    // An empty listing stores a label range that selects no note.
+    int32_t first_label = 0;
+    int32_t last_label = -1;
+    int32_t count = 0;
+    if (listing->items != nullptr) KelArraySizeGet(listing->items, &count);
+    if (count > 0) {
+        const ListedItem* items = static_cast<const ListedItem*>(listing->items);
+        first_label = items[0].label_note;
+        last_label = items[count - 1].label_note;
+    }
+    char narrow[160];
+    std::snprintf(narrow, sizeof narrow, "%d %d %d %d %d %d %d %d", 0, view_id, listing->csys.id, listing->item_type,
+                  first_table, last_table, first_label, last_label);
+    kel_wchar wide[160];
+    narrow_to_wide(wide, 160, narrow);
+
+    KelExtdataClass cls;
+    holetable_class_ensure(model, &cls);
+    SlotNames names(n);
+    slot_text_write(&cls, names.record, wide);
+}
+
+int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id, int32_t* item_type,
+                        int32_t* first_table, int32_t* last_table, int32_t* first_label, int32_t* last_label) {
+    KelExtdataClass cls;
+    if (n <= 0 || !holetable_class_find(model, &cls)) return 0;
+    SlotNames names(n);
+    kel_wchar wide[160];
+    if (!slot_text_read(&cls, names.record, wide, 160)) return 0;
+    char narrow[4 * 160 + 1];
+    wide_to_narrow(narrow, sizeof narrow, wide);
+
+    int32_t f[8];
+    const char* p = narrow;
+    for (int32_t& field : f)
+        if (!next_int(p, &field)) return 0;
+    KelView found = nullptr;
+    if (!drawing_view_get(model, f[1], &found)) return 0;
+    *view = found;
+    *csys_id = f[2];
+    *item_type = f[3];
+    *first_table = f[4];
+    *last_table = f[5];
+    *first_label = f[6];
+    *last_label = f[7];
+    return 1;
+}
+
+void listing_delete(KelMdl model, int32_t n) {
+    SlotNames names(n);
+    slot_delete(model, names.record);
+    slot_delete(model, names.settings);
+    slot_delete(model, names.params);
+}
+
+int drawing_view_id_get(KelMdl model, KelView view, int32_t* id) {
+    KelElementRecord ask{KEL_ELEMENT_DRAWING_VIEW, -1, view};
+    KelElementRecord found{};
+    if (kel_element_info(model, &ask, 1, -1, &found) < 1) return 0;
+    *id = found.id;
+    return 1;
+}
+
+int drawing_view_get(KelMdl model, int32_t id, KelView* view) {
+    KelElementRecord ask{KEL_ELEMENT_DRAWING_VIEW, id, nullptr};
+    KelElementRecord found{};
+    if (kel_element_info(model, &ask, 1, -1, &found) < 1) return 0;
+    *view = static_cast<KelView>(found.handle);
+    return 1;
+}

@@ -1,0 +1,48 @@
+// Settings and listings stored in the drawing as external data of the class "HOLETABLE".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "holetable/listing.h"
+#include "holetable/settings.h"
+#include "kelmar/host.h"
+
+// Class and slots. Slots are addressed by name; a failed creation means the slot exists, and the
+// write then goes on by name, so writes overwrite.
+int holetable_class_find(KelMdl model, KelExtdataClass* out);
+void holetable_class_ensure(KelMdl model, KelExtdataClass* out);
+void slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text);
+void slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value);
+// The stored text is cut to size - 1 units.
+int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size);
+int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out);
+int slot_delete(KelMdl model, const char* slot);
+
+// Listing numbers: the highest handed out so far ("NL").
+int listing_count_get(KelMdl model, int32_t* count);
+void listing_count_set(KelMdl model, int32_t count);
+
+// Settings of listing n, or the drawing's defaults for n <= 0. Read always leaves a usable record with
+// its own empty-or-filled param_names array, which the caller releases.
+int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out);
+void listing_settings_write(KelMdl model, const ListingSettings* settings, int32_t n);
+
+// The stored record of listing n.
+void listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListing* listing,
+                          int32_t first_table, int32_t last_table);
+int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id, int32_t* item_type,
+                        int32_t* first_table, int32_t* last_table, int32_t* first_label, int32_t* last_label);
+void listing_delete(KelMdl model, int32_t n);
+
+// A drawing view and its id.
+int drawing_view_id_get(KelMdl model, KelView view, int32_t* id);
+int drawing_view_get(KelMdl model, int32_t id, KelView* view);
+
+// The stored texts, formatted and parsed; exposed for the tests of their formats.
+constexpr std::size_t kSettingsTextSize = 128;
+constexpr std::size_t kParamTextSize = kMaxParamNames * KEL_NAME_SIZE + 1;
+void settings_text_format(char* out, std::size_t size, const ListingSettings* settings);
+// Fills the five fields from a stored text when all six numbers read; a field outside its entry range
+// takes its default. Returns 1 when the text was read.
+int settings_text_parse(const char* text, ListingSettings* settings);
