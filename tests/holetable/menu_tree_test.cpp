@@ -107,3 +107,22 @@ TEST(MenuTreeTest, AScriptThatDoesNotFitNamesTheStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Languages without a folder of their own find the US English files.
+TEST(MenuTreeTest, EveryLanguageFindsTheAddInsFiles) {
+    for (int language : {0, 1, 6, 8, 12}) {
+        SCOPED_TRACE(language);
+        auto s = kelmar::Session::from_json(
+            R"({ "drawing": { "name": "D" }, "handshake": { "language": )" + std::to_string(language) +
+            R"( }, "script": [ { "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": "List Type" },
+                               { "menu": "Hole Table", "pick": "Hole Table" } ] })");
+        s.run(HOLETABLE_ADDIN);
+        EXPECT_RAN_OK(s);
+        EXPECT_EQ(addin::lines_starting(s, "message \"USER Select type"),
+                  Lines{R"(message "USER Select type of item to list": "Select type of item to list")"});
+    }
+}
+
+}  // namespace
