@@ -67,8 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, TextRoundTripTest,
     testing::Values(
         RoundTrip{0, "Plain ASCII: 1/2 = 0.5", u"Plain ASCII: 1/2 = 0.5"},
-        RoundTrip{1, "\xa4\xa2\xb4\xc1\xbb\xfa \x8e\xb1 A \xc6\xfc\xcb\xdc\xe0\xa1\xef\xe0",
-                  u"\u3042\u6f22\u5b57 \uff71 A \u65e5\u672c\u71f9\u95a0"},
+        // Kana, kanji, half-width katakana, and kanji at every edge of the Shift-JIS arithmetic.
+        RoundTrip{1,
+                  "\xa4\xa2\xb4\xc1\xbb\xfa \x8e\xb1 A \xc6\xfc\xcb\xdc\xe0\xa1\xef\xe0"
+                  "\xb1\xdf\xb1\xe0\xb1\xfe\xb0\xa1\xde\xa1\xdf\xa1",
+                  u"\u3042\u6f22\u5b57 \uff71 A \u65e5\u672c\u71f9\u95a0\u5186\u5712\u5fdc\u4e9c\u6cba\u6f3e"},
         RoundTrip{2, "caf\xe9 \xe0 l'\xee" "le, \xe7" "a co\xfbte 5 \x80",
                   u"caf\u00e9 \u00e0 l'\u00eele, \u00e7a co\u00fbte 5 \u20ac"},
         RoundTrip{3, "Stra\xdf" "e, \xc4pfel, \xfc\xf6", u"Stra\u00dfe, \u00c4pfel, \u00fc\u00f6"},
