@@ -1,4 +1,4 @@
-// Helpers for tests of the language and of text conversion, whose state (current language, language
+// Fixtures for tests of the language and of text conversion, whose state (current language, language
 // table, environment, C locale) is process-wide.
 #pragma once
 
