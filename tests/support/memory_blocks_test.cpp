@@ -90,7 +90,9 @@ TEST_F(MemoryBlocksTest, RelocationKeepsTheSmallerSizeEitherWay) {
         for (int i = 0; i < 300; ++i) p[i] = static_cast<unsigned char>(i);
         auto* q = static_cast<unsigned char*>(relocmem(p, 100, 0));
         for (int i = 0; i < 100; ++i) ASSERT_EQ(q[i], static_cast<unsigned char>(i));
-        if (always_move != 0) EXPECT_NE(q, p);
+        if (always_move != 0) {
+            EXPECT_NE(q, p);
+        }
         auto* r = static_cast<unsigned char*>(relocmem(q, 5000, 0));
         for (int i = 0; i < 100; ++i) ASSERT_EQ(r[i], static_cast<unsigned char>(i));
         EXPECT_TRUE(all_bytes(r + 100, 4900, 0));

@@ -75,7 +75,9 @@ TEST(XarrayGrowthTest, HeapBlockOfTheFirstXarray) {
     void* xa = XAR_ALLOC(0, 8, 1);
     mem_stats_get(&after);
     EXPECT_EQ(after.block_bytes - before.block_bytes, 24 + MEM_BLOCK_OVERHEAD);
-    if (sizeof(void*) == 4) EXPECT_EQ(MEM_BLOCK_OVERHEAD, 16);
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(MEM_BLOCK_OVERHEAD, 16);
+    }
     XAR_FREE(&xa);
 }
 
