@@ -45,7 +45,8 @@ public:
 
     // The language index handed to the add-in at start-up, instead of the scenario's.
     void set_language(int32_t index);
-    // Starts from a saved drawing instead of the scenario's models (throw ScenarioError).
+    // Starts from a saved drawing instead of the scenario's models; before the run (throw
+    // ScenarioError).
     void load_drawing_file(const std::string& path);
     void load_drawing_json(const std::string& text);
 

@@ -103,8 +103,12 @@ template <class Op, auto Impl>
 struct Adaptor {
     using shape = detail::shape<typename Op::sig>;
     static constexpr bool dir = Op::variant == Variant::text_dir || Op::variant == Variant::menu_dir;
-    static_assert(Op::variant == Variant::standard || dir,
-                  "the host receives this variant's words in another order: write its adaptor first");
+    // These variants differ only in what the add-in does when the host lacks the operation; the
+    // host receives the handle and the words alike.
+    static constexpr bool plain = Op::variant == Variant::standard || Op::variant == Variant::no_result ||
+                                  Op::variant == Variant::zero_on_miss ||
+                                  Op::variant == Variant::comm_error_on_miss || Op::variant == Variant::free_after;
+    static_assert(plain || dir, "the host receives this variant's words in another order: write its adaptor first");
     static_assert(std::is_same_v<std::remove_pointer_t<decltype(Impl)>, typename shape::template impl<dir>>,
                   "the implementation does not have the catalogue's signature");
     static_assert(shape::variadic ? shape::fixed_words <= Op::words : shape::fixed_words == Op::words,

@@ -202,6 +202,7 @@ Session Session::from_file(const std::string& path) {
 void Session::set_language(int32_t index) { state_->handshake.language = index; }
 
 void Session::load_drawing_json(const std::string& text) {
+    if (state_->host) throw ScenarioError("a drawing is loaded before the run");
     json j;
     try {
         j = json::parse(text);
