@@ -280,7 +280,7 @@ Outcome Session::run(const std::string& addin_path) {
         return outcome;
     };
 
-    std::filesystem::path path = std::filesystem::absolute(addin_path);
+    std::filesystem::path path = std::filesystem::absolute(addin_path).lexically_normal();
     kh::OpTable table(st.omit);
     std::string base_dir = st.handshake.base_dir.value_or(path.parent_path().string());
     std::u16string marker_name = kh::to_utf16(st.handshake.marker_lib_name.value_or(path.filename().string()));
@@ -358,7 +358,11 @@ void Session::save_drawing(const std::string& path) const {
     if (!out) throw ScenarioError("cannot write the drawing " + path);
 }
 
-std::string default_addin_path() { return exe_dir() + "/../lib/holetable.so"; }
-std::string sample_scenario_path() { return exe_dir() + "/../examples/menus.json"; }
+std::string default_addin_path() {
+    return (std::filesystem::path(exe_dir()) / "../lib/holetable.so").lexically_normal().string();
+}
+std::string sample_scenario_path() {
+    return (std::filesystem::path(exe_dir()) / "../examples/menus.json").lexically_normal().string();
+}
 
 }  // namespace kelmar

@@ -142,3 +142,19 @@ TEST(InfoWindow, FileContentGoesIntoTheTranscript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadsDeathTest, AddinThatKeepsAskingAfterAScriptErrorIsStopped) {
+    EXPECT_EXIT(
+        {
+            HostUnderTest t(json::object(), json::array({{{"cancel", true}}}));
+            int32_t value = 0;
+            for (int i = 0; i <= kh::Host::abort_request_limit + 1; ++i) {
+                t.call("KelMessageIntegerRead", static_cast<const int32_t*>(nullptr), &value);
+            }
+        },
+        ::testing::ExitedWithCode(4), "the add-in keeps asking after the script failed");
+}
+
+}  // namespace
