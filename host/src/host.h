@@ -42,6 +42,7 @@ struct MenuDef {
 
 struct OpenMenu {
     std::string name;
+    uint64_t serial = 0;      // tells this opening apart while the stack changes around it
     bool processing = false;  // inside KelMenuProcess
     bool ended = false;       // deleted; ends when the action in progress returns
     bool has_status = false;
@@ -116,6 +117,7 @@ public:
     std::map<std::string, MenuDef> menus;  // registered, by menu name
     std::vector<OpenMenu> open_menus;      // created menus, innermost last
     int32_t next_menu_id = 1;
+    uint64_t next_menu_serial = 1;
     std::map<std::string, MessageFile> message_files;  // read once per run, by path
     // What KelMenuStringsSelect handed out last: valid until its next call.
     std::vector<std::u16string> selected_texts;

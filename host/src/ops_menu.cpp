@@ -107,7 +107,10 @@ kel_status KelMenuCreate(int32_t kind, const char* menu, int32_t id) {
                                               std::to_string(it->second.id) + ", not " + std::to_string(id));
     }
     if (is_open(h, menu)) return h.error(KEL_TK_E_IN_USE, "menu " + in_quotes(menu) + " is open");
-    h.open_menus.push_back(OpenMenu{menu});
+    OpenMenu opened;
+    opened.name = menu;
+    opened.serial = h.next_menu_serial++;
+    h.open_menus.push_back(opened);
     h.note("menu " + in_quotes(menu) + " opened:" + button_list(it->second));
     return KEL_TK_NO_ERROR;
 }
@@ -120,12 +123,17 @@ kel_status KelMenuProcess(const char* menu, int32_t* status) {
         h.open_menus.back().ended) {
         return h.error(KEL_TK_E_NOT_FOUND, "menu " + in_quotes(name) + " was not created");
     }
-    // Menus opened inside an action lie above this one; the index stays valid, references may not.
-    const std::size_t index = h.open_menus.size() - 1;
-    h.open_menus[index].processing = true;
+    // Actions open menus above this one and may end menus below it: it is found anew by its serial.
+    const uint64_t serial = h.open_menus.back().serial;
+    auto position = [&h, serial] {
+        std::size_t i = 0;
+        while (h.open_menus[i].serial != serial) ++i;  // a processing menu stays until it returns
+        return i;
+    };
+    h.open_menus.back().processing = true;
     bool aborted = false;
 
-    while (!h.open_menus[index].ended) {
+    while (!h.open_menus[position()].ended) {
         Request req;
         req.kind = Request::Kind::pick;
         req.menu = name;
@@ -159,7 +167,7 @@ kel_status KelMenuProcess(const char* menu, int32_t* status) {
         Binding b = bound->second;  // the action may register this menu anew
         b.action(b.data, b.value);
         // Menus the action created and left behind end with it.
-        while (h.open_menus.size() > index + 1) {
+        while (h.open_menus.size() > position() + 1) {
             h.error(KEL_TK_GENERAL_ERROR, "menu " + in_quotes(h.open_menus.back().name) + " was left open");
             h.open_menus.pop_back();
         }
@@ -169,9 +177,9 @@ kel_status KelMenuProcess(const char* menu, int32_t* status) {
         }
     }
 
+    const std::size_t index = position();
     OpenMenu done = h.open_menus[index];
-    h.open_menus.erase(h.open_menus.begin() + static_cast<std::ptrdiff_t>(index),
-                       h.open_menus.end());
+    h.open_menus.erase(h.open_menus.begin() + static_cast<std::ptrdiff_t>(index), h.open_menus.end());
     if (!done.has_status) done.status = status_without_choice;
     done.has_status = true;
     close_note(h, done);

@@ -138,6 +138,26 @@ TEST_F(Menus, CreatedMenuDeletedBeforeProcessingGoesAtOnce) {
     EXPECT_EQ(g_t->call("KelMenuProcess", "Main", &status), KEL_TK_E_NOT_FOUND);
 }
 
+int32_t act_delete_twice(void*, int32_t) {
+    g_t->call("KelMenuDelete");
+    return g_t->call("KelMenuDelete");
+}
+
+TEST_F(Menus, SecondDeleteInAnActionEndsTheMenuBelow) {
+    start(json::array({{{"menu", "Sub"}, {"pick", "Seven"}}}));
+    int32_t main_id = 0, sub_id = 0, status = 0;
+    g_t->call("KelMenuFileRegister", "Main", "main.mnu", &main_id, g_menu_dir.c_str());
+    g_t->call("KelMenuFileRegister", "Sub", "sub.mnu", &sub_id, g_menu_dir.c_str());
+    g_t->call("KelMenubuttonActionSet", "Sub", "Seven", &act_delete_twice, nullptr, 0);
+    ASSERT_EQ(g_t->call("KelMenuCreate", 0, "Main", main_id), KEL_TK_NO_ERROR);
+    ASSERT_EQ(g_t->call("KelMenuCreate", 0, "Sub", sub_id), KEL_TK_NO_ERROR);
+    EXPECT_EQ(g_t->call("KelMenuProcess", "Sub", &status), KEL_TK_NO_ERROR);
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(t_->host().open_menus.empty());
+    EXPECT_EQ(g_t->call("KelMenuProcess", "Main", &status), KEL_TK_E_NOT_FOUND);
+    EXPECT_TRUE(t_->transcript_has(R"(menu "Main" closed)"));
+}
+
 struct Mismatch {
     const char* name;
     json script;
