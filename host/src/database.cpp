@@ -100,9 +100,20 @@ Slot* ExtClass::find(const std::u16string& slot) {
     return nullptr;
 }
 
+namespace {
+
+char16_t fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+}  // namespace
+
+// Class names are one name whatever the case of their letters: a class stored as "holetable" is the
+// class an add-in addresses as "HOLETABLE" once it has found it by listing the names.
 ExtClass* Model::find_class(const std::u16string& cls) {
     for (ExtClass& c : classes) {
-        if (c.name == cls) return &c;
+        if (c.name.size() != cls.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < cls.size(); ++i) same = fold(c.name[i]) == fold(cls[i]);
+        if (same) return &c;
     }
     return nullptr;
 }

@@ -138,6 +138,34 @@ TEST_F(ExtData, SlotsAreWrittenReadAndDeletedByName) {
     EXPECT_EQ(t_.call("KelExtdataSlotDelete", &by_name, KEL_EXTDATA_KEY_BY_NAME), KEL_TK_E_NOT_FOUND);
 }
 
+TEST_F(ExtData, ClassNameIsOneNameWhateverTheCaseOfItsLetters) {
+    KelExtdataClass lower{}, upper{};
+    ASSERT_EQ(t_.call("KelExtdataClassRegister", model_, u"holetable", &lower), KEL_TK_NO_ERROR);
+    EXPECT_EQ(t_.call("KelExtdataClassRegister", model_, u"HOLETABLE", &upper), KEL_TK_E_FOUND);
+    upper.model = model_;
+    std::memcpy(upper.name, u"HOLETABLE", sizeof u"HOLETABLE");
+    KelExtdataSlot s{};
+    ASSERT_EQ(t_.call("KelExtdataSlotCreate", &upper, u"NL", &s), KEL_TK_NO_ERROR);
+    int32_t one = 1;
+    ASSERT_EQ(t_.call("KelExtdataSlotWrite", &s, KEL_EXTDATA_KEY_BY_NAME, KEL_EXTDATA_INT, 0, &one), KEL_TK_NO_ERROR);
+    KelExtdataSlot through_lower = slot(lower, u"NL");
+    KelExtdataSlot other_case = slot(lower, u"nl");
+    int32_t type = 0, size = 0;
+    void* value = nullptr;
+    EXPECT_EQ(t_.call("KelExtdataSlotRead", &through_lower, KEL_EXTDATA_KEY_BY_NAME, &type, &size, &value),
+              KEL_TK_NO_ERROR);
+    EXPECT_EQ(t_.call("KelExtdataSlotRead", &other_case, KEL_EXTDATA_KEY_BY_NAME, &type, &size, &value),
+              KEL_TK_E_NOT_FOUND)
+        << "slot names are exact";
+    int32_t count = 0;
+    KelName* names = nullptr;
+    ASSERT_EQ(t_.call("KelExtdataClassNamesList", model_, &count, &names), KEL_TK_NO_ERROR);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(std::u16string(names[0]), u"holetable") << "the name is listed as registered";
+    KelArray list = names;
+    t_.call("KelArrayFree", &list);
+}
+
 TEST_F(ExtData, BadRecordsKeyModesAndTypesAreRefused) {
     KelExtdataClass cls{};
     ASSERT_EQ(t_.call("KelExtdataClassRegister", model_, u"HOLETABLE", &cls), KEL_TK_NO_ERROR);
