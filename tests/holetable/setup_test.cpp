@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/holetable/run_addin.h"
+
+namespace {
+
+using addin::lines_starting;
+using addin::run;
+using addin::scenario;
+using json = nlohmann::json;
+using Lines = std::vector<std::string>;
+
+// Opens Set Up, plays the steps inside "List Setup", leaves both menus.
+std::string set_up(const std::string& steps) {
+    std::string inner = steps.empty() ? "" : steps + ",";
+    return scenario(R"({ "menu": "Hole Table", "pick": "Set Up" },)" + inner +
+                    R"({ "menu": "List Setup", "pick": "List Setup" }, { "menu": "Hole Table", "pick": "Hole Table" })");
+}
+
+// The value of a slot of the drawing's "HOLETABLE" class (in any letter case), or null.
+json slot_value(const kelmar::Session& s, const std::string& slot) {
+    json drawing = json::parse(s.drawing_json());
+    for (const auto& model : drawing["models"]) {
+        if (!model.contains("extdata")) continue;
+        for (const auto& cls : model["extdata"]) {
+            for (const auto& sl : cls["slots"])
+                if (sl["name"] == slot) return sl["value"];
+        }
+    }
+    return nullptr;
+}
+
+TEST(SetUpTest, FreshDrawingStoresTheDefaults) {
+    auto s = run(set_up(""));
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(slot_value(s, "DSN"), "0 3 -1.000000 -1 1 -1");
+    EXPECT_EQ(slot_value(s, "DSP"), "");
+}
+
+TEST(SetUpTest, EverySettingIsStoredAndReadBackAfterSaveAndLoad) {
+    auto first = run(set_up(R"(
+        { "menu": "List Setup", "pick": "Num Decimals" }, { "answer": 5 },
+        { "menu": "List Setup", "pick": "Label Size" }, { "answer": 2.5 },
+        { "menu": "List Setup", "pick": "Max Rows" }, { "answer": 20 },
+        { "menu": "List Setup", "pick": "Hole Naming" }, { "menu": "Hole Naming", "pick": "Numerical" },
+        { "menu": "List Setup", "pick": "Sort Setup" }, { "menu": "Sort Setup", "pick": "Y" },
+        { "menu": "Sort Setup", "pick": "Sort Setup" },
+        { "menu": "List Setup", "pick": "Param Column" },
+        { "menu": "List Cols", "pick": "Add" }, { "answer": "dia_2x" },
+        { "menu": "List Cols", "pick": "Add" }, { "answer": "Depth" },
+        { "menu": "List Cols", "pick": "List Cols" })"));
+    EXPECT_RAN_OK(first);
+    EXPECT_EQ(slot_value(first, "DSN"), "0 5 2.500000 20 0 1");
+    EXPECT_EQ(slot_value(first, "DSP"), "DIA_2X DEPTH ");
+
+    // The next Set Up, on the drawing as saved, offers the stored values and keeps them.
+    auto second = run(set_up(R"(
+        { "menu": "List Setup", "pick": "Num Decimals" }, { "answer": null },
+        { "menu": "List Setup", "pick": "Label Size" }, { "answer": null },
+        { "menu": "List Setup", "pick": "Max Rows" }, { "answer": null },
+        { "menu": "List Setup", "pick": "Param Column" }, { "menu": "List Cols", "pick": "List" },
+        { "menu": "List Cols", "pick": "List Cols" })"),
+                      first.drawing_json());
+    EXPECT_RAN_OK(second);
+    EXPECT_EQ(lines_starting(second, "message \"USER Number"),
+              Lines{R"(message "USER Number of decimal places : |||%0d": "Number of decimal places : " default "5")"});
+    EXPECT_EQ(lines_starting(second, "message \"USER Text height"),
+              Lines{R"(message "USER Text height for hole labels in drawing units (< 0 = drawing default) : |||%0(5.3)f": "Text height for hole labels in drawing units (< 0 = drawing default) : " default "2.500")"});
+    EXPECT_EQ(lines_starting(second, "message \"USER Maximum"),
+              Lines{R"(message "USER Maximum number of table rows (0 = no maximum) : |||%0d": "Maximum number of table rows (0 = no maximum) : " default "20")"});
+    EXPECT_EQ(lines_starting(second, "info "),
+              (Lines{R"(info "param.txt" | Parameters set for columns in hole listing..)",
+                     R"(info "param.txt" |     DIA_2X)", R"(info "param.txt" |     DEPTH)"}));
+    EXPECT_EQ(slot_value(second, "DSN"), "0 5 2.500000 20 0 1");
+    EXPECT_EQ(slot_value(second, "DSP"), "DIA_2X DEPTH ");
+}
+
+TEST(SetUpTest, ReadsThatGiveNoValueChangeNothing) {
+    // Out of range is refused by the host, which asks again; no value and quit leave the field.
+    auto s = run(set_up(R"(
+        { "menu": "List Setup", "pick": "Num Decimals" }, { "answer": 11 }, { "answer": -1 }, { "answer": null },
+        { "menu": "List Setup", "pick": "Label Size" }, { "answer": 100.5 }, { "quit": true },
+        { "menu": "List Setup", "pick": "Max Rows" }, { "answer": 10000 }, { "quit": true },
+        { "menu": "List Setup", "pick": "Param Column" },
+        { "menu": "List Cols", "pick": "Add" }, { "quit": true },
+        { "menu": "List Cols", "pick": "List Cols" })"));
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(lines_starting(s, "prompt integer [0, 10]: answer 11 refused").size(), 1u);
+    EXPECT_EQ(slot_value(s, "DSN"), "0 3 -1.000000 -1 1 -1");
+    EXPECT_EQ(slot_value(s, "DSP"), "");
+}
+
+TEST(SetUpTest, StoredReplacementsOfZeroAndSmallValues) {
+    struct Case {
+        const char* button;
+        const char* answer;
+        const char* stored;
+    } cases[] = {
+        {"Max Rows", "0", "0 3 -1.000000 -1 1 -1"},     {"Max Rows", "9999", "0 3 -1.000000 9999 1 -1"},
+        {"Label Size", "0", "0 3 -1.000000 -1 1 -1"},   {"Label Size", "1e-10", "0 3 -1.000000 -1 1 -1"},
+        {"Label Size", "-5", "0 3 -1.000000 -1 1 -1"},  {"Label Size", "0.125", "0 3 0.125000 -1 1 -1"},
+        {"Num Decimals", "0", "0 0 -1.000000 -1 1 -1"}, {"Num Decimals", "10", "0 10 -1.000000 -1 1 -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.answer);
+        auto s = run(set_up(std::string(R"({ "menu": "List Setup", "pick": ")") + c.button + R"(" }, { "answer": ")" +
+                            c.answer + R"(" })"));
+        EXPECT_RAN_OK(s);
+        EXPECT_EQ(slot_value(s, "DSN"), c.stored);
+    }
+}
+
+TEST(SetUpTest, MaxRowsOfZeroIsOfferedAsMinusOneNextTime) {
+    auto s = run(set_up(R"(
+        { "menu": "List Setup", "pick": "Max Rows" }, { "answer": 0 },
+        { "menu": "List Setup", "pick": "Max Rows" }, { "answer": null })"));
+    EXPECT_RAN_OK(s);
+    auto prompts = lines_starting(s, "message \"USER Maximum");
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_NE(prompts[1].find(R"(default "-1")"), std::string::npos) << prompts[1];
+}
+
+TEST(SetUpTest, HoleNamingExitKeepsTheChoice) {
+    auto s = run(set_up(R"(
+        { "menu": "List Setup", "pick": "Hole Naming" }, { "menu": "Hole Naming", "pick": "Numerical" },
+        { "menu": "List Setup", "pick": "Hole Naming" }, { "menu": "Hole Naming", "pick": "HOle Naming" })"));
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(slot_value(s, "DSN"), "0 3 -1.000000 -1 0 -1");
+}
+
+TEST(SetUpTest, ParameterColumns) {
+    std::string add = R"({ "menu": "List Cols", "pick": "Add" }, )";
+    auto s = run(set_up(R"({ "menu": "List Setup", "pick": "Param Column" },)" + add + R"({ "answer": "a" },)" + add +
+                        R"({ "answer": "b" },)" + add + R"({ "answer": "a" },)" + add + R"({ "answer": "c" },)" + add +
+                        R"({ "answer": "hole_dia_2" },)" + add +
+                        R"({ "menu": "List Cols", "pick": "Delete" }, { "choose": "A" },
+                           { "menu": "List Cols", "pick": "Delete" }, { "cancel": true },
+                           { "menu": "List Cols", "pick": "List Cols" })"));
+    EXPECT_RAN_OK(s);
+    // The sixth Add is refused; Delete of a name held twice removes the first; a cancel removes none.
+    EXPECT_EQ(lines_starting(s, "message \"USER Aleady"),
+              Lines{R"m(message "USER Aleady specified maximum no. of parameters (%0d)": "Aleady specified maximum no. of parameters (5)")m"});
+    EXPECT_EQ(lines_starting(s, "choose "),
+              (Lines{R"(choose "Params" from "A" "B" "A" "C" "HOLE_DIA_2": "A")",
+                     R"(choose "Params" from "B" "A" "C" "HOLE_DIA_2": cancelled)"}));
+    EXPECT_EQ(slot_value(s, "DSP"), "B A C HOLE_DIA_2 ");
+}
+
+TEST(SetUpTest, ParameterColumnsWhenThereAreNone) {
+    auto s = run(set_up(R"(
+        { "menu": "List Setup", "pick": "Param Column" },
+        { "menu": "List Cols", "pick": "Delete" }, { "menu": "List Cols", "pick": "List" },
+        { "menu": "List Cols", "pick": "List Cols" })"));
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(lines_starting(s, "message \"USER No"),
+              Lines{R"(message "USER No parameters set": "No parameters set")"});
+    EXPECT_EQ(lines_starting(s, "info "), Lines{R"(info "param.txt" | Parameters set for columns in hole listing..)"});
+}
+
+// A drawing whose class and settings were stored before: by other software in lower case, or with
+// texts that this add-in never writes.
+std::string drawing_with(const std::string& cls, const std::string& dsn, const std::string& dsp) {
+    json d = {{"kelmar_drawing", 1},
+              {"current", "PLATE_DRW"},
+              {"models",
+               {{{"name", "PLATE_DRW"},
+                 {"type", "drawing"},
+                 {"views", json::array()},
+                 {"next_view_id", 1},
+                 {"extdata",
+                  {{{"class", cls},
+                    {"next_slot_id", 3},
+                    {"slots",
+                     {{{"name", "DSN"}, {"id", 1}, {"type", 3}, {"value", dsn}},
+                      {{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", dsp}}}}}}}}}}};
+    return d.dump();
+}
+
+TEST(SetUpTest, ClassFoundWithoutRegardToCase) {
+    auto s = run(set_up(R"({ "menu": "List Setup", "pick": "Num Decimals" }, { "answer": null })"),
+                 drawing_with("holetable", "0 7 1.500000 12 0 2", "A B "));
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(lines_starting(s, "message \"USER Number"),
+              Lines{R"(message "USER Number of decimal places : |||%0d": "Number of decimal places : " default "7")"});
+    json drawing = json::parse(s.drawing_json());
+    ASSERT_EQ(drawing["models"][0]["extdata"].size(), 1u);
+    EXPECT_EQ(drawing["models"][0]["extdata"][0]["class"], "holetable");
+    EXPECT_EQ(slot_value(s, "DSN"), "0 7 1.500000 12 0 2");
+    EXPECT_EQ(slot_value(s, "DSP"), "A B ");
+}
+
+TEST(SetUpTest, StoredTextsAreReadSafely) {
+    std::string long_name(40, 'N');
+    struct Case {
+        const char* what;
+        std::string dsn;
+        std::string dsp;
+        std::string stored_dsn;
+        std::string stored_dsp;
+    } cases[] = {
+        {"parameter text without its final blank loses the last name", "0 3 -1.0 -1 1 -1", "A B", "0 3 -1.000000 -1 1 -1", "A "},
+        {"fields out of their ranges take their defaults", "0 4000000 5000.0 -7 9 12", "", "0 3 -1.000000 -1 1 -1", ""},
+        {"a number past 32 bits leaves every default", "0 99999999999 1.0 5 0 0", "", "0 3 -1.000000 -1 1 -1", ""},
+        {"fewer than six fields leave every default", "0 5 2.0", "", "0 3 -1.000000 -1 1 -1", ""},
+        {"a name longer than 31 characters is cut", "0 3 -1.0 -1 1 -1", long_name + " B ", "0 3 -1.000000 -1 1 -1",
+         std::string(31, 'N') + " B "},
+        {"names past five are dropped", "0 3 -1.0 -1 1 -1", "A B C D E F G ", "0 3 -1.000000 -1 1 -1", "A B C D E "},
+        {"a not-a-number height takes the default", "0 3 nan -1 1 -1", "", "0 3 -1.000000 -1 1 -1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = run(set_up(""), drawing_with("HOLETABLE", c.dsn, c.dsp));
+        EXPECT_RAN_OK(s);
+        EXPECT_EQ(slot_value(s, "DSN"), c.stored_dsn);
+        EXPECT_EQ(slot_value(s, "DSP"), c.stored_dsp);
+    }
+}
+
+}  // namespace
