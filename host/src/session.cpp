@@ -108,6 +108,7 @@ struct Session::State {
     Handshake handshake;
     std::string entry = "UsrHoleTable";
     std::set<std::string> omit;
+    std::string working_dir;  // empty: the process's own
 
     std::unique_ptr<kh::Host> host;
     Outcome outcome = Outcome::not_run;
@@ -170,6 +171,8 @@ Session Session::from_json(const std::string& text) {
             for (auto ot = o.begin(); ot != o.end(); ++ot) {
                 if (ot.key() == "entry") {
                     st->entry = text_of(*ot, "options.entry");
+                } else if (ot.key() == "working_dir") {
+                    st->working_dir = text_of(*ot, "options.working_dir");
                 } else if (ot.key() == "omit") {
                     if (!ot->is_array()) bad("options.omit", "an array of operation names is expected");
                     for (const json& n : *ot) st->omit.insert(text_of(n, "options.omit"));
@@ -289,6 +292,27 @@ Outcome Session::run(const std::string& addin_path) {
     if (count < 0 || count > (st.handshake.table ? table.count() : 0)) {
         host.note("error handshake: table_count " + std::to_string(count) + " is outside the table");
         return finish(Outcome::startup_failed, "handshake.table_count is outside the table");
+    }
+
+    // Files the add-in writes by a bare name land in the working directory, where the host reads
+    // them back; a run may have its own so that runs side by side do not share them.
+    struct WorkingDir {
+        std::filesystem::path previous;
+        bool changed = false;
+        ~WorkingDir() {
+            std::error_code ec;
+            if (changed) std::filesystem::current_path(previous, ec);
+        }
+    } working;
+    if (!st.working_dir.empty()) {
+        std::error_code ec;
+        working.previous = std::filesystem::current_path(ec);
+        std::filesystem::current_path(st.working_dir, ec);
+        if (ec) {
+            host.note("error working directory " + kh::in_quotes(st.working_dir) + ": " + ec.message());
+            return finish(Outcome::load_failed, "cannot work in " + st.working_dir + ": " + ec.message());
+        }
+        working.changed = true;
     }
 
     {

@@ -30,7 +30,7 @@ TEST(Session, RunsTheEntryBetweenStartUpAndShutDown) {
         "start-up result 0",
         "call UsrHoleTable",
         R"(message "USER Language %0d": "Language 2")",
-        R"(menu "Main" opened: "Ask" "Sub" "Count" "Leave")",
+        R"(menu "Main" opened: "Ask" "Sub" "Count" "Info" "Leave")",
         R"(pick "Main" > "Ask")",
         R"(message "USER Pick from 1 to %0d |||%0d": "Pick from 1 to 5 " default "3")",
         "prompt integer [1, 5]: answer 9 refused, out of range",
@@ -98,6 +98,18 @@ TEST(Session, ScriptErrorEndsTheRunWithoutHanging) {
     EXPECT_EQ(s.error(),
               R"(script step 2 ({"menu":"Main","pick":"Leave"}): the add-in asks for an integer in [1, 5] after the prompt "Pick from 1 to 5 ")");
     EXPECT_EQ(s.transcript().back(), "shut down") << "the add-in unwound and was shut down";
+}
+
+TEST(Session, RunsInItsOwnWorkingDirectory) {
+    TempDir dir;
+    auto before = std::filesystem::current_path();
+    auto s = session({{"script", {{{"menu", "Main"}, {"pick", "Info"}}, {{"menu", "Main"}, {"pick", "Leave"}}}},
+                      {"options", {{"working_dir", dir.path()}}}});
+    ASSERT_EQ(s.run(fixture), kelmar::Outcome::ok) << s.error();
+    EXPECT_NE(std::find(s.transcript().begin(), s.transcript().end(), R"(info "note.txt" | written by the fixture)"),
+              s.transcript().end());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path()) / "note.txt"));
+    EXPECT_EQ(std::filesystem::current_path(), before);
 }
 
 TEST(Session, DrawingGoesOnFromOneRunToTheNext) {
