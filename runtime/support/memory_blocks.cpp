@@ -5,6 +5,7 @@
 #include "runtime/diagnostics.h"
 #include "runtime/log.h"
 #include "runtime/platform/heap.h"
+#include "runtime/support/memory_clumps_fast.h"
 #include "runtime/support/memory_layout.h"
 
 namespace mem {
@@ -15,14 +16,15 @@ unsigned char* g_last = nullptr;
 constexpr std::size_t kFillWhole = 4000;  // blocks below this are 0xFF-filled whole on release
 constexpr std::size_t kFillEnds = 1000;   // else their first and last 1000 bytes
 
+// The diagnostic switches are constant for the life of the process.
+const diag::Switches& g_switches = diag::switches();
+
 std::size_t block_bytes(std::size_t rounded) { return rounded + kHead + kTail; }
 
 void set_next(unsigned char* block, unsigned char* next) {
-    store(tail_at(block) + offsetof(BlockTail, next), next);
+    set_field(tail_at(block), offsetof(BlockTail, next), next);
 }
-void set_prev(unsigned char* block, unsigned char* prev) {
-    store(block + offsetof(BlockHead, prev), prev);
-}
+void set_prev(unsigned char* block, unsigned char* prev) { set_field(block, offsetof(BlockHead, prev), prev); }
 
 uint32_t flag_word(uint32_t old, int xarray_flag) {
     return (old & ~kXarrayBit) | (xarray_flag != 0 ? kXarrayBit : 0u);
@@ -36,11 +38,9 @@ void count_bytes(int64_t requested, int64_t bytes) {
 
 // The previous block's next link and the next block's previous link must point at this block, and a
 // block without a previous (next) block must be the first (last) of the chain.
-void test_links(unsigned char* block, const char* operation) {
-    BlockHead head = head_of(block);
-    BlockTail tail = load<BlockTail>(tail_at(block));
-    bool sound = head.prev == nullptr ? g_first == block : load<BlockTail>(tail_at(head.prev)).next == block;
-    if (sound) sound = tail.next == nullptr ? g_last == block : head_of(tail.next).prev == block;
+void test_links(unsigned char* block, unsigned char* prev, unsigned char* next, const char* operation) {
+    bool sound = prev == nullptr ? g_first == block : next_of(prev) == block;
+    if (sound) sound = next == nullptr ? g_last == block : prev_of(next) == block;
     if (!sound) serious_stop(operation, "memory chain is corrupt");
 }
 
@@ -50,7 +50,7 @@ mem_stats g_stats{};
 
 void fill_released(unsigned char* block, std::size_t bytes) {
     if (bytes < kFillWhole || g_settings.keep_released != 0) {
-        std::memset(block, 0xFF, bytes);
+        fill_units(block, bytes, 0xFF);
     } else {
         std::memset(block, 0xFF, kFillEnds);
         std::memset(block + bytes - kFillEnds, 0xFF, kFillEnds);
@@ -71,8 +71,11 @@ void* general_alloc(int32_t size, int xarray_flag) {
     auto* block = static_cast<unsigned char*>(platform_heap_alloc(bytes));
     if (block == nullptr) out_of_memory();
 
-    store(block, BlockHead{static_cast<uint32_t>(size), g_last});
-    store(block + kHead + rounded, BlockTail{nullptr, flag_word(kNoDiagSequence, xarray_flag)});
+    set_field(block, offsetof(BlockHead, size), static_cast<uint32_t>(size));
+    set_field(block, offsetof(BlockHead, prev), g_last);
+    unsigned char* tail = block + kHead + rounded;
+    set_field(tail, offsetof(BlockTail, next), static_cast<unsigned char*>(nullptr));
+    set_field(tail, offsetof(BlockTail, flags), flag_word(kNoDiagSequence, xarray_flag));
     if (g_last != nullptr) {
         set_next(g_last, block);
     } else {
@@ -83,16 +86,18 @@ void* general_alloc(int32_t size, int xarray_flag) {
     count_bytes(size, static_cast<int64_t>(bytes));
 
     unsigned char* data = data_of(block);
-    std::memset(data, 0, rounded);
-    if (diag::switches().memory_loop) memory_loop_note(data);
+    fill_units(data, rounded, 0);
+    if (g_switches.memory_loop) memory_loop_note(data);
     return data;
 }
 
 void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
     unsigned char* block = block_of(data);
-    test_links(block, "manage_memory");
     BlockHead head = head_of(block);
-    BlockTail tail = load<BlockTail>(tail_at(block));
+    unsigned char* tail_place = tail_at(block);
+    BlockTail tail{field<unsigned char*>(tail_place, offsetof(BlockTail, next)),
+                   field<uint32_t>(tail_place, offsetof(BlockTail, flags))};
+    test_links(block, head.prev, tail.next, "manage_memory");
     std::size_t old_rounded = round8(head.size);
     std::size_t new_rounded = round8(static_cast<uint32_t>(new_size));
     std::size_t old_bytes = block_bytes(old_rounded);
@@ -114,8 +119,11 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
         if (moved == nullptr) out_of_memory();
     }
 
-    store(moved, BlockHead{static_cast<uint32_t>(new_size), head.prev});
-    store(moved + kHead + new_rounded, BlockTail{tail.next, flag_word(tail.flags, xarray_flag)});
+    set_field(moved, offsetof(BlockHead, size), static_cast<uint32_t>(new_size));
+    set_field(moved, offsetof(BlockHead, prev), head.prev);
+    unsigned char* moved_tail = moved + kHead + new_rounded;
+    set_field(moved_tail, offsetof(BlockTail, next), tail.next);
+    set_field(moved_tail, offsetof(BlockTail, flags), flag_word(tail.flags, xarray_flag));
     if (head.prev != nullptr) {
         set_next(head.prev, moved);
     } else {
@@ -137,11 +145,15 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
 
 void general_release(unsigned char* data) {
     unsigned char* block = block_of(data);
-    test_links(block, "rlsmem");
     BlockHead head = head_of(block);
-    BlockTail tail = load<BlockTail>(tail_at(block));
+    BlockTail tail{next_of(block), 0};
+    unsigned char* prev_tail = head.prev != nullptr ? tail_at(head.prev) : nullptr;
+    bool sound = head.prev == nullptr ? g_first == block
+                                      : field<unsigned char*>(prev_tail, offsetof(BlockTail, next)) == block;
+    if (sound) sound = tail.next == nullptr ? g_last == block : prev_of(tail.next) == block;
+    if (!sound) serious_stop("rlsmem", "memory chain is corrupt");
     if (head.prev != nullptr) {
-        set_next(head.prev, tail.next);
+        set_field(prev_tail, offsetof(BlockTail, next), tail.next);
     } else {
         g_first = tail.next;
     }
@@ -173,8 +185,9 @@ void* getmem(int32_t size, int xarray_flag) {
     }
     mem::g_initialised = true;
     if (mem::g_settings.clumps_disabled == 0) {
-        int32_t row = mem::row_for_size(size);
-        if (row >= 0) return mem::clump_alloc(row, xarray_flag);
+        int32_t row = mem::cached_row(size);
+        if (row < 0) row = mem::row_for_size(size);
+        if (row >= 0) return mem::alloc_from_row(row, xarray_flag);
     }
     return mem::general_alloc(size, xarray_flag);
 }
@@ -195,7 +208,7 @@ int32_t rlsmem(void* block) {
     if (block == nullptr) return 0;
     auto* data = static_cast<unsigned char*>(block);
     if (mem::is_clump_object(data)) {
-        mem::clump_release(data);
+        mem::release_object(data);
     } else {
         mem::general_release(data);
     }
@@ -203,7 +216,10 @@ int32_t rlsmem(void* block) {
 }
 
 void mem_stats_get(mem_stats* out) {
-    if (out != nullptr) *out = mem::g_stats;
+    if (out == nullptr) return;
+    *out = mem::g_stats;
+    out->clump_objects = 0;
+    for (int32_t row = 0; row < mem::g_row_count; ++row) out->clump_objects += mem::objects_in_row(mem::g_rows[row]);
 }
 
 void mem_stats_reset_peak(void) { mem::g_stats.peak_block_bytes = mem::g_stats.block_bytes; }
@@ -212,7 +228,7 @@ int32_t mem_block_overhead(const void* block, int32_t requested) {
     if (block == nullptr) return 0;
     auto* data = static_cast<const unsigned char*>(block);
     if (mem::is_clump_object(data)) return mem::clump_object_overhead(data, requested);
-    std::size_t rounded = mem::round8(mem::load<mem::BlockHead>(data - mem::kHead).size);
+    std::size_t rounded = mem::round8(mem::size_of(data - mem::kHead));
     return static_cast<int32_t>(rounded + mem::kHead + mem::kTail) - requested;
 }
 

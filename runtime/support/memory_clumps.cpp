@@ -1,42 +1,27 @@
-// Clump rows and clumps: registration, the sorted row list and the size cache, and the objects that
-// clumps serve.
-#include <array>
+// Clump rows and clumps: registration, the sorted row list and the size cache, and the slow paths of
+// clump objects (their fast paths are inline in memory_clumps_fast.h).
 #include <cstdio>
 
 #include "runtime/diagnostics.h"
 #include "runtime/log.h"
 #include "runtime/support/memory_clumps.h"
+#include "runtime/support/memory_clumps_fast.h"
 #include "runtime/support/memory_layout.h"
 
 namespace mem {
-namespace {
-
-struct Row {
-    char name[32];
-    int32_t size;         // object size; rounded up to 8 for standard rows
-    int32_t kind;
-    int32_t per_clump;    // objects per clump
-    int32_t clump_bytes;  // clump size when registered
-    unsigned char* first; // first clump of the row (data address)
-    // The row's diagnostic record.
-    int32_t clumps;
-    int32_t objects;
-};
 
 Row g_rows[CLUMP_MAX_ROWS];
 int32_t g_row_count = 0;
-int16_t g_sorted[CLUMP_MAX_ROWS];  // row numbers by object size, equal sizes by row address
+
+namespace {
 
 constexpr std::array<int16_t, CLUMP_SIZE_CACHE_ENTRIES> no_cached_rows() {
     std::array<int16_t, CLUMP_SIZE_CACHE_ENTRIES> cache{};
     for (auto& entry : cache) entry = -1;
     return cache;
 }
-// (size + 7) / 8 -> standard row of that rounded size; -1 while none is cached.
-constinit std::array<int16_t, CLUMP_SIZE_CACHE_ENTRIES> g_cache = no_cached_rows();
 
-std::size_t stride_of(const Row& row) { return round8(static_cast<uint32_t>(row.size)) + sizeof(SlotHead); }
-bool serves(const Row& row) { return row.per_clump >= 2; }  // one slot of every clump stays free
+int16_t g_sorted[CLUMP_MAX_ROWS];  // row numbers by object size, equal sizes by row address
 
 // A standard row of exactly `rounded` bytes, or -1.
 int32_t search_standard(int32_t rounded) {
@@ -65,22 +50,15 @@ void insert_sorted(int32_t row) {
     g_sorted[i] = static_cast<int16_t>(row);
 }
 
-ClumpHead head_at(const unsigned char* clump) { return load<ClumpHead>(clump); }
-
-void set_clump_prev(unsigned char* clump, unsigned char* prev) {
-    store(clump + offsetof(ClumpHead, prev), prev);
-}
-void set_clump_next(unsigned char* clump, unsigned char* next) {
-    store(clump + offsetof(ClumpHead, next), next);
-}
-
-void unlink_clump(Row& row, const ClumpHead& head) {
-    if (head.prev != nullptr) {
-        set_clump_next(head.prev, head.next);
+void unlink_clump(Row& row, unsigned char* clump) {
+    unsigned char* prev = clump_prev(clump);
+    unsigned char* next = clump_next(clump);
+    if (prev != nullptr) {
+        set_clump_next(prev, next);
     } else {
-        row.first = head.next;
+        row.first = next;
     }
-    if (head.next != nullptr) set_clump_prev(head.next, head.prev);
+    if (next != nullptr) set_clump_prev(next, prev);
 }
 
 void link_first(Row& row, unsigned char* clump) {
@@ -107,17 +85,38 @@ unsigned char* new_clump(int32_t row_number) {
     return clump;
 }
 
-// The clump of an object, validated by its self pointer.
-unsigned char* clump_of(unsigned char* object, const SlotHead& slot, const char* operation) {
-    std::size_t back = static_cast<std::size_t>(slot.offset) * 8;
-    if (back < kClumpHead) serious_stop(operation, "invalid clump");
-    unsigned char* clump = object - sizeof(SlotHead) - back;
-    ClumpHead head = head_at(clump);
-    if (head.self != clump || head.row >= g_row_count) serious_stop(operation, "invalid clump");
+}  // namespace
+
+constinit std::array<int16_t, CLUMP_SIZE_CACHE_ENTRIES> g_cache = no_cached_rows();
+
+void dbg_err_crash_released() { dbg_err_crash("rlsmem_clump", " release of already released object"); }
+
+unsigned char* clump_with_room(int32_t row_number) {
+    Row& row = g_rows[row_number];
+    const auto full = static_cast<uint32_t>(row.per_clump - 1);
+    unsigned char* clump = row.first;
+    while (clump != nullptr && count_of(clump) >= full) clump = clump_next(clump);
+    if (clump == nullptr) return new_clump(row_number);
+    if (clump != row.first) {
+        unlink_clump(row, clump);
+        link_first(row, clump);
+    }
     return clump;
 }
 
-}  // namespace
+int32_t objects_in_row(const Row& row) {
+    int32_t objects = 0;
+    for (const unsigned char* clump = row.first; clump != nullptr; clump = clump_next(clump)) {
+        objects += static_cast<int32_t>(count_of(clump));
+    }
+    return objects;
+}
+
+void clump_emptied(Row& row, unsigned char* clump) {
+    unlink_clump(row, clump);
+    --row.clumps;
+    general_release(clump);
+}
 
 int32_t row_for_size(int32_t size) {
     if (g_settings.clumps_disabled != 0) return -1;
@@ -139,72 +138,16 @@ int32_t row_for_size(int32_t size) {
     return serves(g_rows[row]) ? row : -1;
 }
 
-void* clump_alloc(int32_t row_number, int xarray_flag) {
-    Row& row = g_rows[row_number];
-    unsigned char* clump = row.first;
-    while (clump != nullptr) {
-        ClumpHead head = head_at(clump);
-        if (head.count < static_cast<uint32_t>(row.per_clump - 1)) break;
-        clump = head.next;
-    }
-    if (clump == nullptr) {
-        clump = new_clump(row_number);
-    } else if (clump != row.first) {
-        unlink_clump(row, head_at(clump));
-        link_first(row, clump);
-    }
+void* clump_alloc(int32_t row_number, int xarray_flag) { return alloc_from_row(row_number, xarray_flag); }
 
-    ClumpHead head = head_at(clump);
-    if (head.first_free == kNoSlot) serious_stop("getmem", "invalid clump");
-    unsigned char* slot = clump + static_cast<std::size_t>(head.first_free) * 8;
-    SlotHead s = load<SlotHead>(slot);
-    head.first_free = s.next_free;
-    ++head.count;
-    store(clump, head);
-    s.next_free = kNoSlot;
-    s.tag = xarray_flag != 0 ? CLUMP_TAG_IN_USE_XARRAY : CLUMP_TAG_IN_USE;
-    store(slot, s);
-
-    unsigned char* object = slot + sizeof(SlotHead);
-    std::memset(object, 0, stride_of(row) - sizeof(SlotHead));
-    ++row.objects;
-    ++g_stats.clump_objects;
-    return object;
-}
-
-void clump_release(unsigned char* object) {
-    SlotHead s = load<SlotHead>(object - sizeof(SlotHead));
-    if (s.tag == CLUMP_TAG_FREE) {
-        dbg_err_crash("rlsmem_clump", " release of already released object");
-        return;
-    }
-    unsigned char* clump = clump_of(object, s, "rlsmem_clump");
-    ClumpHead head = head_at(clump);
-    Row& row = g_rows[head.row];
-
-    s.next_free = head.first_free;
-    s.tag = CLUMP_TAG_FREE;
-    store(object - sizeof(SlotHead), s);
-    std::memset(object, 0xFF, stride_of(row) - sizeof(SlotHead));
-    head.first_free = s.offset;
-    --head.count;
-    --row.objects;
-    --g_stats.clump_objects;
-
-    if (head.count == 0) {
-        unlink_clump(row, head);
-        --row.clumps;
-        general_release(clump);
-    } else {
-        store(clump, head);
-    }
-}
+void clump_release(unsigned char* object) { release_object(object); }
 
 void* clump_reloc(unsigned char* object, int32_t new_size, int xarray_flag) {
-    SlotHead s = load<SlotHead>(object - sizeof(SlotHead));
-    unsigned char* clump = clump_of(object, s, "relocmem_clump");
-    if (s.tag == CLUMP_TAG_FREE) serious_stop("relocmem_clump", "object already released");
-    const Row& row = g_rows[head_at(clump).row];
+    unsigned char* clump = clump_of(object, "relocmem_clump");
+    if (slot_tag(object - sizeof(SlotHead)) == CLUMP_TAG_FREE) {
+        serious_stop("relocmem_clump", "object already released");
+    }
+    const Row& row = g_rows[row_of(clump)];
     if (row.kind == CLUMP_KIND_USER) {
         dbg_err_crash("relocmem_clump", "Cannot reallocate a user registered clump!");
     }
@@ -216,9 +159,8 @@ void* clump_reloc(unsigned char* object, int32_t new_size, int xarray_flag) {
 }
 
 int32_t clump_object_overhead(const unsigned char* object, int32_t requested) {
-    SlotHead s = load<SlotHead>(object - sizeof(SlotHead));
-    const unsigned char* clump = object - sizeof(SlotHead) - static_cast<std::size_t>(s.offset) * 8;
-    return static_cast<int32_t>(stride_of(g_rows[head_at(clump).row])) - requested;
+    const unsigned char* clump = object - sizeof(SlotHead) - static_cast<std::size_t>(slot_offset(object - sizeof(SlotHead))) * 8;
+    return static_cast<int32_t>(stride_of(g_rows[row_of(clump)])) - requested;
 }
 
 }  // namespace mem
@@ -285,7 +227,7 @@ int32_t clump_row_info_get(int32_t row, clump_row_info* out) {
     out->objects_per_clump = r.per_clump;
     out->clump_bytes = r.clump_bytes;
     out->clumps = r.clumps;
-    out->objects = r.objects;
+    out->objects = objects_in_row(r);
     return 1;
 }
 

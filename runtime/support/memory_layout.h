@@ -91,17 +91,65 @@ inline void store(unsigned char* p, const T& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// Fields, one at a time (whole-record copies through the stack cost store-forwarding stalls).
+template <class T>
+inline T field(const unsigned char* record, std::size_t offset) {
+    return load<T>(record + offset);
+}
+template <class T>
+inline void set_field(unsigned char* record, std::size_t offset, const T& v) {
+    store(record + offset, v);
+}
+
 // A general block's parts, from its data address or its heap block.
 inline unsigned char* block_of(unsigned char* data) { return data - kHead; }
 inline unsigned char* data_of(unsigned char* block) { return block + kHead; }
-inline BlockHead head_of(const unsigned char* block) { return load<BlockHead>(block); }
-inline std::size_t rounded_size(const unsigned char* block) { return round8(head_of(block).size); }
+inline uint32_t size_of(const unsigned char* block) { return field<uint32_t>(block, offsetof(BlockHead, size)); }
+inline unsigned char* prev_of(const unsigned char* block) {
+    return field<unsigned char*>(block, offsetof(BlockHead, prev));
+}
+inline BlockHead head_of(const unsigned char* block) { return BlockHead{size_of(block), prev_of(block)}; }
+inline std::size_t rounded_size(const unsigned char* block) { return round8(size_of(block)); }
 inline unsigned char* tail_at(unsigned char* block) { return block + kHead + rounded_size(block); }
+inline unsigned char* next_of(unsigned char* block) {
+    return field<unsigned char*>(tail_at(block), offsetof(BlockTail, next));
+}
 
+// Fills whole 8-byte units with 0 or 0xFF. Small fills are made in place with 16-byte stores (the
+// first and last 16 bytes overlapping when needed), as a call to memset costs more than it saves
+// there and narrow stores would cost more stores; large ones go through memset.
+inline void fill_units(unsigned char* p, std::size_t bytes, unsigned char value) {
+    if (bytes > 128) {
+        std::memset(p, value, bytes);
+        return;
+    }
+    unsigned char pattern[16];
+    std::memset(pattern, value, sizeof pattern);
+    if (bytes <= 16) {
+        std::memcpy(p, pattern, 8);
+        std::memcpy(p + bytes - 8, pattern, 8);
+        return;
+    }
+    unsigned char* end = p + bytes;
+    std::memcpy(p, pattern, 16);
+    std::memcpy(end - 16, pattern, 16);
+    if (bytes <= 32) return;
+    std::memcpy(p + 16, pattern, 16);
+    std::memcpy(end - 32, pattern, 16);
+    if (bytes <= 64) return;
+    std::memcpy(p + 32, pattern, 16);
+    std::memcpy(p + 48, pattern, 16);
+    std::memcpy(end - 48, pattern, 16);
+    std::memcpy(end - 64, pattern, 16);
+}
+
+// The tag and the diagnostic sequence of a slot header, as one 32-bit word.
+constexpr std::size_t kSlotTagWord = offsetof(SlotHead, tag);
+static_assert(offsetof(SlotHead, sequence) == kSlotTagWord + 2);
 inline bool is_clump_object(const unsigned char* data) {
-    SlotHead s = load<SlotHead>(data - sizeof(SlotHead));
-    return s.sequence == kNoSequence &&
-           (s.tag == 12345 || s.tag == 12347 || s.tag == 12349);
+    uint32_t word = load<uint32_t>(data - sizeof(SlotHead) + kSlotTagWord);
+    uint32_t tag = word & 0xFFFF;
+    return (word >> 16) == kNoSequence && (tag == 12345 || tag == 12347 || tag == 12349);
 }
 
 // memory_blocks.cpp
@@ -118,6 +166,7 @@ void fill_released(unsigned char* block, std::size_t bytes);
 // memory_clumps.cpp
 int32_t row_for_size(int32_t size);  // -1: none
 void* clump_alloc(int32_t row, int xarray_flag);
+void dbg_err_crash_released();
 void clump_release(unsigned char* object);
 void* clump_reloc(unsigned char* object, int32_t new_size, int xarray_flag);
 int32_t clump_object_overhead(const unsigned char* object, int32_t requested);

@@ -19,7 +19,7 @@ int32_t count_or_zero(const void* handle, const char* operation) {
 
 // XAR_APPEND when the fast path does not apply: growth, a source inside the xarray, or misuse (which
 // XAR_EXTEND reports).
-void* append_slow(void* handle, int32_t n, const void* source) {
+[[gnu::noinline]] void* append_slow(void* handle, int32_t n, const void* source) {
     unsigned char* elements = handle != nullptr ? elements_of(handle) : nullptr;
     View before;
     bool own = false;  // the source lies in the xarray's own element area
@@ -46,6 +46,25 @@ void* append_slow(void* handle, int32_t n, const void* source) {
         std::memmove(first, source, bytes);
     }
     return first;
+}
+
+// Copies an appended object in; the source lies outside the xarray. Small objects (one 8-byte value
+// above all) are copied in place rather than through a call.
+inline void copy_in(unsigned char* to, const void* from, std::size_t bytes) {
+    auto* f = static_cast<const unsigned char*>(from);
+    if (bytes == 8) {
+        std::memcpy(to, f, 8);
+    } else if (bytes == 4) {
+        std::memcpy(to, f, 4);
+    } else if (bytes > 8 && bytes <= 16) {
+        uint64_t a, b;
+        std::memcpy(&a, f, 8);
+        std::memcpy(&b, f + bytes - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + bytes - 8, &b, 8);
+    } else {
+        std::memmove(to, f, bytes);
+    }
 }
 
 }  // namespace
@@ -84,7 +103,7 @@ void* XAR_APPEND(void* handle, int32_t n, const void* source) {
             int64_t bytes = static_cast<int64_t>(n) * v.size;
             if (used + bytes <= area && (source == nullptr || !starts_inside(source, elements, area))) {
                 unsigned char* first = elements + used;
-                if (source != nullptr) std::memmove(first, source, static_cast<std::size_t>(bytes));
+                if (source != nullptr) copy_in(first, source, static_cast<std::size_t>(bytes));
                 write_count(v, v.count + n);
                 return first;
             }

@@ -66,11 +66,18 @@ inline bool read(unsigned char* elements, View* v) {
     std::memcpy(&head, block, sizeof head);
     uint32_t units = head.size_word & kUnitsMask;
     if (head.guard != kHeadGuard || units < 2) return false;
-    Tail tail;
-    std::memcpy(&tail, block + units * 8 - 8, sizeof tail);
-    if (tail.guard != kTailGuard) return false;
+    // The trailer field by field: the count was just stored on its own by the previous operation, and
+    // a wider load spanning that store could not be forwarded from it.
+    const unsigned char* tail = block + units * 8 - 8;
+    uint16_t guard;
+    int16_t reloc;
+    int32_t count;
+    std::memcpy(&guard, tail + offsetof(Tail, guard), sizeof guard);
+    if (guard != kTailGuard) return false;
+    std::memcpy(&reloc, tail + offsetof(Tail, reloc), sizeof reloc);
+    std::memcpy(&count, tail + offsetof(Tail, count), sizeof count);
     *v = View{block, elements, units, head.object_size, static_cast<int32_t>(head.size_word >> kExtensionShift),
-              tail.reloc, tail.count};
+              reloc, count};
     return true;
 }
 

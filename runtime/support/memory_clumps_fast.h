@@ -1,0 +1,119 @@
+// Internal to the memory manager: clump rows and the fast paths of clump objects, inline so that
+// getmem and rlsmem serve a clump object without a call. The slow paths (a new clump, a clump moved to
+// the front of its row, an emptied clump) are in memory_clumps.cpp.
+#pragma once
+
+#include <array>
+
+#include "runtime/log.h"
+#include "runtime/support/memory_clumps.h"
+#include "runtime/support/memory_layout.h"
+
+namespace mem {
+
+struct Row {
+    char name[32];
+    int32_t size;         // object size; rounded up to 8 for standard rows
+    int32_t kind;
+    int32_t per_clump;    // objects per clump
+    int32_t clump_bytes;  // clump size when registered
+    unsigned char* first; // first clump of the row (data address)
+    // The row's diagnostic record (its objects in use are counted in its clumps when asked).
+    int32_t clumps;
+};
+
+// Objects in use in the clumps of a row.
+int32_t objects_in_row(const Row& row);
+
+extern Row g_rows[CLUMP_MAX_ROWS];
+extern int32_t g_row_count;
+// (size + 7) / 8 -> standard row of that rounded size; -1 while none is cached.
+extern std::array<int16_t, CLUMP_SIZE_CACHE_ENTRIES> g_cache;
+
+inline std::size_t stride_of(const Row& row) { return round8(static_cast<uint32_t>(row.size)) + sizeof(SlotHead); }
+inline bool serves(const Row& row) { return row.per_clump >= 2; }  // one slot of every clump stays free
+
+// Clump header and slot header fields.
+inline uint32_t count_of(const unsigned char* c) { return field<uint32_t>(c, offsetof(ClumpHead, count)); }
+inline uint16_t row_of(const unsigned char* c) { return field<uint16_t>(c, offsetof(ClumpHead, row)); }
+inline uint16_t first_free_of(const unsigned char* c) { return field<uint16_t>(c, offsetof(ClumpHead, first_free)); }
+inline unsigned char* clump_next(const unsigned char* c) { return field<unsigned char*>(c, offsetof(ClumpHead, next)); }
+inline unsigned char* clump_prev(const unsigned char* c) { return field<unsigned char*>(c, offsetof(ClumpHead, prev)); }
+inline unsigned char* self_of(const unsigned char* c) { return field<unsigned char*>(c, offsetof(ClumpHead, self)); }
+inline void set_count(unsigned char* c, uint32_t v) { set_field(c, offsetof(ClumpHead, count), v); }
+inline void set_first_free(unsigned char* c, uint16_t v) { set_field(c, offsetof(ClumpHead, first_free), v); }
+inline void set_clump_next(unsigned char* c, unsigned char* v) { set_field(c, offsetof(ClumpHead, next), v); }
+inline void set_clump_prev(unsigned char* c, unsigned char* v) { set_field(c, offsetof(ClumpHead, prev), v); }
+
+inline uint16_t slot_offset(const unsigned char* slot) { return field<uint16_t>(slot, offsetof(SlotHead, offset)); }
+inline uint16_t slot_next_free(const unsigned char* slot) { return field<uint16_t>(slot, offsetof(SlotHead, next_free)); }
+inline uint16_t slot_tag(const unsigned char* slot) { return field<uint16_t>(slot, offsetof(SlotHead, tag)); }
+
+// Slow paths, memory_clumps.cpp.
+// A clump of the row with room, at the front of the row's list: found further down or new.
+unsigned char* clump_with_room(int32_t row);
+// Unlinks an emptied clump from its row and releases it.
+void clump_emptied(Row& row, unsigned char* clump);
+
+// The standard row that serves `size` according to the size cache, or -1 (then row_for_size decides).
+inline int32_t cached_row(int32_t size) {
+    uint32_t key = (static_cast<uint32_t>(size) + 7) / 8;
+    if (key >= CLUMP_SIZE_CACHE_ENTRIES) return -1;
+    int32_t row = g_cache[key];
+    if (row < 0) return -1;
+    const Row& r = g_rows[row];
+    return r.size == static_cast<int32_t>(key * 8) && r.kind == CLUMP_KIND_STANDARD && serves(r) ? row : -1;
+}
+
+// An object from a row that serves.
+inline void* alloc_from_row(int32_t row_number, int xarray_flag) {
+    Row& row = g_rows[row_number];
+    unsigned char* clump = row.first;
+    uint32_t count = clump != nullptr ? count_of(clump) : 0;
+    if (clump == nullptr || count >= static_cast<uint32_t>(row.per_clump - 1)) {
+        clump = clump_with_room(row_number);
+        count = count_of(clump);
+    }
+    uint16_t free_slot = first_free_of(clump);
+    if (free_slot == kNoSlot) serious_stop("getmem", "invalid clump");
+    unsigned char* slot = clump + static_cast<std::size_t>(free_slot) * 8;
+    set_first_free(clump, slot_next_free(slot));
+    set_count(clump, count + 1);
+    // The whole slot header in one store: the release reads it back at once, and a load that spans
+    // several smaller stores cannot be forwarded from them.
+    uint16_t tag = xarray_flag != 0 ? CLUMP_TAG_IN_USE_XARRAY : CLUMP_TAG_IN_USE;
+    store(slot, SlotHead{free_slot, kNoSlot, tag, kNoSequence});
+
+    unsigned char* object = slot + sizeof(SlotHead);
+    fill_units(object, stride_of(row) - sizeof(SlotHead), 0);
+    return object;
+}
+
+// The clump of an object, validated by its self pointer.
+inline unsigned char* clump_of(unsigned char* object, const char* operation) {
+    std::size_t back = static_cast<std::size_t>(slot_offset(object - sizeof(SlotHead))) * 8;
+    if (back < kClumpHead) serious_stop(operation, "invalid clump");
+    unsigned char* clump = object - sizeof(SlotHead) - back;
+    if (self_of(clump) != clump || row_of(clump) >= g_row_count) serious_stop(operation, "invalid clump");
+    return clump;
+}
+
+// Takes back a clump object (is_clump_object is true for it).
+inline void release_object(unsigned char* object) {
+    unsigned char* slot = object - sizeof(SlotHead);
+    if (slot_tag(slot) == CLUMP_TAG_FREE) {
+        dbg_err_crash_released();
+        return;
+    }
+    unsigned char* clump = clump_of(object, "rlsmem_clump");
+    Row& row = g_rows[row_of(clump)];
+    uint16_t offset = slot_offset(slot);
+    store(slot, SlotHead{offset, first_free_of(clump), CLUMP_TAG_FREE, kNoSequence});
+    fill_units(object, stride_of(row) - sizeof(SlotHead), 0xFF);
+    set_first_free(clump, offset);
+    uint32_t count = count_of(clump) - 1;
+    set_count(clump, count);
+    if (count == 0) clump_emptied(row, clump);
+}
+
+}  // namespace mem
