@@ -185,7 +185,7 @@ struct binding<Name, N, V, R(A...)> {
 
     R operator()(A... args) const {
         std::array<kel_word, N> w{};
-        std::size_t pos = 0;
+        [[maybe_unused]] std::size_t pos = 0;
         (words::put(w, pos, args), ...);
         return result_of<R, V>(core<Name, N, V>::forward(w));
     }
@@ -205,7 +205,7 @@ struct binding<Name, N, V, R(A..., ...)> {
         static_assert(sizeof...(Rest) <= N - fixed, "more values than the operation forwards");
         static_assert((is_one_word<Rest>::value && ...), "values are passed as integers or addresses");
         std::array<kel_word, N> w{};
-        std::size_t pos = 0;
+        [[maybe_unused]] std::size_t pos = 0;
         (words::put(w, pos, args), ...);
         ((w[pos++] = words::to_word(rest)), ...);
         return result_of<R, V>(core<Name, N, V>::forward(w));
