@@ -13,8 +13,13 @@ namespace {
 unsigned char* g_first = nullptr;  // heap blocks, oldest first
 unsigned char* g_last = nullptr;
 
-constexpr std::size_t kFillWhole = 4000;  // blocks below this are 0xFF-filled whole on release
-constexpr std::size_t kFillEnds = 1000;   // else their first and last 1000 bytes
+// The counters, each a variable of its own: kept in one record, the compiler updates neighbours with
+// one wide access, which then cannot be forwarded from the narrower stores of the other path.
+int32_t g_blocks = 0;
+int64_t g_requested_bytes = 0;
+int64_t g_block_bytes = 0;
+int64_t g_peak_block_bytes = 0;
+
 
 // The diagnostic switches are constant for the life of the process.
 const diag::Switches& g_switches = diag::switches();
@@ -31,9 +36,9 @@ uint32_t flag_word(uint32_t old, int xarray_flag) {
 }
 
 void count_bytes(int64_t requested, int64_t bytes) {
-    g_stats.requested_bytes += requested;
-    g_stats.block_bytes += bytes;
-    if (g_stats.block_bytes > g_stats.peak_block_bytes) g_stats.peak_block_bytes = g_stats.block_bytes;
+    g_requested_bytes += requested;
+    g_block_bytes += bytes;
+    if (g_block_bytes > g_peak_block_bytes) g_peak_block_bytes = g_block_bytes;
 }
 
 // The previous block's next link and the next block's previous link must point at this block, and a
@@ -46,17 +51,6 @@ void test_links(unsigned char* block, unsigned char* prev, unsigned char* next, 
 
 }  // namespace
 
-mem_stats g_stats{};
-
-void fill_released(unsigned char* block, std::size_t bytes) {
-    if (bytes < kFillWhole || g_settings.keep_released != 0) {
-        fill_units(block, bytes, 0xFF);
-    } else {
-        std::memset(block, 0xFF, kFillEnds);
-        std::memset(block + bytes - kFillEnds, 0xFF, kFillEnds);
-    }
-}
-
 [[noreturn]] void out_of_memory() {
     log_printf(" Serious error - out of virtual memory.");
     log_printf(" Starting recovery attempt.\n");
@@ -65,7 +59,7 @@ void fill_released(unsigned char* block, std::size_t bytes) {
     fatal_stop();
 }
 
-void* general_alloc(int32_t size, int xarray_flag) {
+[[gnu::always_inline]] inline void* alloc_block(int32_t size, int xarray_flag) {
     std::size_t rounded = round8(static_cast<uint32_t>(size));
     std::size_t bytes = block_bytes(rounded);
     auto* block = static_cast<unsigned char*>(platform_heap_alloc(bytes));
@@ -82,7 +76,7 @@ void* general_alloc(int32_t size, int xarray_flag) {
         g_first = block;
     }
     g_last = block;
-    ++g_stats.blocks;
+    ++g_blocks;
     count_bytes(size, static_cast<int64_t>(bytes));
 
     unsigned char* data = data_of(block);
@@ -90,6 +84,8 @@ void* general_alloc(int32_t size, int xarray_flag) {
     if (g_switches.memory_loop) memory_loop_note(data);
     return data;
 }
+
+void* general_alloc(int32_t size, int xarray_flag) { return alloc_block(size, xarray_flag); }
 
 void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
     unsigned char* block = block_of(data);
@@ -143,7 +139,7 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
     return moved_data;
 }
 
-void general_release(unsigned char* data) {
+[[gnu::always_inline]] inline void release_block(unsigned char* data) {
     unsigned char* block = block_of(data);
     BlockHead head = head_of(block);
     BlockTail tail{next_of(block), 0};
@@ -163,7 +159,7 @@ void general_release(unsigned char* data) {
         g_last = head.prev;
     }
     std::size_t bytes = block_bytes(round8(head.size));
-    --g_stats.blocks;
+    --g_blocks;
     count_bytes(-static_cast<int64_t>(head.size), -static_cast<int64_t>(bytes));
 
     fill_released(block, bytes);
@@ -174,6 +170,8 @@ void general_release(unsigned char* data) {
     }
 }
 
+void general_release(unsigned char* data) { release_block(data); }
+
 }  // namespace mem
 
 const int32_t MEM_BLOCK_OVERHEAD = static_cast<int32_t>(mem::kHead + mem::kTail);
@@ -183,13 +181,13 @@ void* getmem(int32_t size, int xarray_flag) {
         if (size == 0) return nullptr;
         serious_stop("getmem", "invalid request");
     }
-    mem::g_initialised = true;
+    if (!mem::g_initialised) mem::g_initialised = true;
     if (mem::g_settings.clumps_disabled == 0) {
         int32_t row = mem::cached_row(size);
         if (row < 0) row = mem::row_for_size(size);
         if (row >= 0) return mem::alloc_from_row(row, xarray_flag);
     }
-    return mem::general_alloc(size, xarray_flag);
+    return mem::alloc_block(size, xarray_flag);
 }
 
 void* relocmem(void* block, int32_t new_size, int xarray_flag) {
@@ -210,19 +208,22 @@ int32_t rlsmem(void* block) {
     if (mem::is_clump_object(data)) {
         mem::release_object(data);
     } else {
-        mem::general_release(data);
+        mem::release_block(data);
     }
     return 0;
 }
 
 void mem_stats_get(mem_stats* out) {
     if (out == nullptr) return;
-    *out = mem::g_stats;
+    out->blocks = mem::g_blocks;
+    out->requested_bytes = mem::g_requested_bytes;
+    out->block_bytes = mem::g_block_bytes;
+    out->peak_block_bytes = mem::g_peak_block_bytes;
     out->clump_objects = 0;
     for (int32_t row = 0; row < mem::g_row_count; ++row) out->clump_objects += mem::objects_in_row(mem::g_rows[row]);
 }
 
-void mem_stats_reset_peak(void) { mem::g_stats.peak_block_bytes = mem::g_stats.block_bytes; }
+void mem_stats_reset_peak(void) { mem::g_peak_block_bytes = mem::g_block_bytes; }
 
 int32_t mem_block_overhead(const void* block, int32_t requested) {
     if (block == nullptr) return 0;

@@ -118,29 +118,30 @@ inline unsigned char* next_of(unsigned char* block) {
 // Fills whole 8-byte units with 0 or 0xFF. Small fills are made in place with 16-byte stores (the
 // first and last 16 bytes overlapping when needed), as a call to memset costs more than it saves
 // there and narrow stores would cost more stores; large ones go through memset.
-inline void fill_units(unsigned char* p, std::size_t bytes, unsigned char value) {
+[[gnu::always_inline]] inline void fill_units(unsigned char* p, std::size_t bytes, unsigned char value) {
     if (bytes > 128) {
         std::memset(p, value, bytes);
         return;
     }
-    unsigned char pattern[16];
-    std::memset(pattern, value, sizeof pattern);
+    static constexpr unsigned char kPatterns[2][16] = {
+        {0}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    const unsigned char* pattern = kPatterns[value != 0 ? 1 : 0];
     if (bytes <= 16) {
         std::memcpy(p, pattern, 8);
         std::memcpy(p + bytes - 8, pattern, 8);
         return;
     }
-    unsigned char* end = p + bytes;
-    std::memcpy(p, pattern, 16);
-    std::memcpy(end - 16, pattern, 16);
-    if (bytes <= 32) return;
-    std::memcpy(p + 16, pattern, 16);
-    std::memcpy(end - 32, pattern, 16);
-    if (bytes <= 64) return;
-    std::memcpy(p + 32, pattern, 16);
-    std::memcpy(p + 48, pattern, 16);
-    std::memcpy(end - 48, pattern, 16);
-    std::memcpy(end - 64, pattern, 16);
+    // 16-byte stores from the start, the last one ending at the end (overlapping the one before).
+    std::memcpy(p + bytes - 16, pattern, 16);
+    switch ((bytes - 1) / 16) {
+    case 7: std::memcpy(p + 96, pattern, 16); [[fallthrough]];
+    case 6: std::memcpy(p + 80, pattern, 16); [[fallthrough]];
+    case 5: std::memcpy(p + 64, pattern, 16); [[fallthrough]];
+    case 4: std::memcpy(p + 48, pattern, 16); [[fallthrough]];
+    case 3: std::memcpy(p + 32, pattern, 16); [[fallthrough]];
+    case 2: std::memcpy(p + 16, pattern, 16); [[fallthrough]];
+    default: std::memcpy(p, pattern, 16);
+    }
 }
 
 // The tag and the diagnostic sequence of a slot header, as one 32-bit word.
@@ -153,13 +154,9 @@ inline bool is_clump_object(const unsigned char* data) {
 }
 
 // memory_blocks.cpp
-extern mem_stats g_stats;
 void* general_alloc(int32_t size, int xarray_flag);
 void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag);
 void general_release(unsigned char* data);
-// Fills a released heap block with 0xFF: whole below 4000 bytes (or when released blocks are kept),
-// else its first and last 1000 bytes.
-void fill_released(unsigned char* block, std::size_t bytes);
 // Ends the process after the out-of-memory lines and the memory-error path.
 [[noreturn]] void out_of_memory();
 
@@ -175,5 +172,21 @@ int32_t clump_object_overhead(const unsigned char* object, int32_t requested);
 extern mem_settings_t g_settings;
 extern bool g_initialised;
 void keep_released_block(unsigned char* block, std::size_t bytes);
+
+// memory_settings.cpp
+extern mem_settings_t g_settings;
+
+// Fills a released heap block with 0xFF: whole below 4000 bytes (or when released blocks are kept),
+// else its first and last 1000 bytes.
+constexpr std::size_t kFillWhole = 4000;
+constexpr std::size_t kFillEnds = 1000;
+inline void fill_released(unsigned char* block, std::size_t bytes) {
+    if (bytes < kFillWhole || g_settings.keep_released != 0) {
+        fill_units(block, bytes, 0xFF);
+    } else {
+        std::memset(block, 0xFF, kFillEnds);
+        std::memset(block + bytes - kFillEnds, 0xFF, kFillEnds);
+    }
+}
 
 }  // namespace mem
