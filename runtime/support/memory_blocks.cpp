@@ -20,9 +20,13 @@ int64_t g_requested_bytes = 0;
 int64_t g_block_bytes = 0;
 int64_t g_peak_block_bytes = 0;
 
-
-// The diagnostic switches are constant for the life of the process.
-const diag::Switches& g_switches = diag::switches();
+// The diagnostic switches are constant for the life of the process: looked up once (on first use, so
+// that no order of static initialisation matters).
+const diag::Switches* g_switches = nullptr;
+bool memory_loop_on() {
+    if (g_switches == nullptr) g_switches = &diag::switches();
+    return g_switches->memory_loop;
+}
 
 std::size_t block_bytes(std::size_t rounded) { return rounded + kHead + kTail; }
 
@@ -81,7 +85,7 @@ void test_links(unsigned char* block, unsigned char* prev, unsigned char* next, 
 
     unsigned char* data = data_of(block);
     fill_units(data, rounded, 0);
-    if (g_switches.memory_loop) memory_loop_note(data);
+    if (memory_loop_on()) memory_loop_note(data);
     return data;
 }
 
