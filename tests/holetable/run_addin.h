@@ -3,18 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "host/session.h"
 
 namespace addin {
 
+// Runs in a working directory of its own, so that files the add-in writes by a bare name ("param.txt")
+// are not shared with tests running beside it; the directory goes when the run is over.
 inline kelmar::Session run(const std::string& scenario_json, const std::string& drawing_json = "") {
-    auto session = kelmar::Session::from_json(scenario_json);
+    namespace fs = std::filesystem;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::temp_directory_path() /
+                   ("holetable_" + std::string(info ? info->name() : "run") + "_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto scenario = nlohmann::json::parse(scenario_json);
+    scenario["options"]["working_dir"] = dir.string();
+    auto session = kelmar::Session::from_json(scenario.dump());
     if (!drawing_json.empty()) session.load_drawing_json(drawing_json);
     session.run(HOLETABLE_ADDIN);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
     return session;
 }
 
