@@ -1,6 +1,6 @@
 // XAR_APPEND of single 8-byte values against std::vector<double>::push_back, one million in a row.
 //
-// An xarray's element area holds at most 2,047,984 bytes (Part 3.1), 255,998 values of 8 bytes, so the
+// An xarray's element area holds at most 2,047,984 bytes, 255,998 values of 8 bytes, so the
 // million appends go into four xarrays of 250,000 one after the other, each created empty with
 // extension 1 as the application creates them; the vector side does the same with four vectors, and,
 // for reference, with one vector of a million.

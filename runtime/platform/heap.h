@@ -1,4 +1,4 @@
-// The platform heap under the memory blocks of the support library (Part 3.4): allocate, resize and
+// The platform heap under the memory blocks of the support library: allocate, resize and
 // free raw storage. Any general-purpose heap will do; a resize may move the block.
 //
 // Fault seam: a test can make the heap run out, so that every failure path of the memory manager is

@@ -1,18 +1,18 @@
-// Memory blocks of the support library (Part 3.4): every dynamic block of the runtime comes from
+// Memory blocks of the support library: every dynamic block of the runtime comes from
 // getmem, is resized by relocmem and goes back through rlsmem.
 //
 // A block is zero-filled when handed out and filled with 0xFF when taken back. General blocks sit on a
 // doubly linked chain whose links are tested on every release and relocation; frequent small sizes can
 // be served from clumps (memory_clumps.h). A request that the platform heap cannot serve never
 // returns: it logs " Serious error - out of virtual memory. Starting recovery attempt.", takes the
-// memory-error path (the error handler of Part 1.4 with "Memory error.") and ends the process through
+// memory-error path (the registered error handler with "Memory error.") and ends the process through
 // the fatal stop. So getmem and relocmem return null only for a size of 0.
 #pragma once
 
 #include <cstdint>
 
 // Zero-filled block of at least `size` bytes; null for size 0. A negative size is the serious stop
-// "getmem" / "invalid request". xarray_flag marks the block as an xarray's (Part 3.1).
+// "getmem" / "invalid request". xarray_flag marks the block as an xarray's.
 void* getmem(int32_t size, int xarray_flag);
 
 // The block resized to new_size bytes, possibly moved; contents up to the smaller size are kept and
@@ -37,7 +37,7 @@ void mem_stats_get(mem_stats* out);
 void mem_stats_reset_peak(void);
 
 // Bytes a general block adds around its rounded data: header (requested size, previous link) and
-// trailer (next link, flag word). 16 on i386 as the spec says; 32 where pointers are 8 bytes.
+// trailer (next link, flag word). 16 on i386; 32 where pointers are 8 bytes.
 extern const int32_t MEM_BLOCK_OVERHEAD;
 
 // Bytes the memory manager spends on a block beyond `requested` bytes: the general block's header,

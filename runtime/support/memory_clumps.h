@@ -1,4 +1,4 @@
-// Clumps (Part 3.4): large general blocks cut into equal slots that serve one object size without a
+// Clumps: large general blocks cut into equal slots that serve one object size without a
 // heap request each. A clump row holds the clumps of one size: standard rows serve every getmem of
 // their size (rounded up to 8); a user-registered row is reserved for its owner, who allocates from it
 // with clump_getmem and releases with rlsmem.
@@ -49,5 +49,5 @@ struct clump_row_info {
 int32_t clump_row_info_get(int32_t row, clump_row_info* out);
 int32_t clump_row_count(void);
 
-// Bytes of a clump header: 24 on i386 as the spec says; 32 where pointers are 8 bytes.
+// Bytes of a clump header: 24 on i386; 32 where pointers are 8 bytes.
 extern const int32_t CLUMP_HEADER_BYTES;

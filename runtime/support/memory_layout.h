@@ -2,7 +2,7 @@
 // the functions that its files share. Fields are read and written with memcpy, so that block memory
 // is only ever accessed as bytes.
 //
-// General block (the spec's layout on i386; pointer fields widen to 8 bytes, naturally aligned,
+// General block (the host layout on i386; pointer fields widen to 8 bytes, naturally aligned,
 // elsewhere):
 //     BlockHead  requested size (32 bits), previous block (pointer)
 //     data       R bytes, R = requested size rounded up to 8; the caller gets this address

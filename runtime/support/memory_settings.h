@@ -1,4 +1,4 @@
-// Process settings of the memory manager (Part 3.4), read from the environment only when a caller asks
+// Process settings of the memory manager, read from the environment only when a caller asks
 // (mem_settings_read or mem_init); the add-in's start-up does neither, so they keep their load values.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Expandable arrays (Part 3.1): every operation. The core alone is in xarray_core.h.
+// Expandable arrays: every operation. The core alone is in xarray_core.h.
 #pragma once
 
 #include "runtime/support/xarray_core.h"

@@ -1,4 +1,4 @@
-// Expandable arrays (Part 3.1), core operations: what the application and the rest of the runtime call.
+// Expandable arrays, core operations: what the application and the rest of the runtime call.
 //
 // An xarray is one memory block (getmem, with the xarray mark) holding a guarded header, the elements
 // and a guarded trailer. It is held in a variable of pointer type that points at element 0, e.g.

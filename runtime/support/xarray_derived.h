@@ -1,4 +1,4 @@
-// Derived xarray operations of Part 3.1, built on the core ones (xarray_core.h). Handles are the
+// Derived xarray operations, built on the core ones (xarray_core.h). Handles are the
 // addresses of element-pointer variables; "second" and "elements" arguments are element pointers.
 #pragma once
 

@@ -14,7 +14,7 @@ double growth_factor(int32_t k) {
     if (k == 2) return 1.3;
     if (k == 3) return 1.6;
     double factor = 2.0;
-    // 2.0 x 1.15^(k-4), multiplied out as the spec forms it; past 1e9 the capacity is at its maximum
+    // 2.0 x 1.15^(k-4), multiplied out; past 1e9 the capacity is at its maximum
     // anyway, so the loop stops there rather than run on to infinity.
     for (int32_t i = 4; i < k && factor < 1e9; ++i) factor *= 1.15;
     return factor;

@@ -1,4 +1,4 @@
-// Internal to the xarrays: the block layout, its validation, and the report kinds of Part 3.1.
+// Internal to the xarrays: the block layout, its validation, and the kinds of their reports.
 //
 // Block of U 8-byte units (the same on every target; no field is a pointer):
 //     0        size word: bits 0-18 U, bits 19-31 extension (1..8191)
@@ -109,7 +109,7 @@ View checked(const void* handle, const char* operation);
 // The valid xarray at an element pointer that is not null.
 View checked_elements(unsigned char* elements, const char* operation);
 
-// Report kinds of Part 3.1.
+// Kinds of report.
 // Memory-error report: the line "%s:  %s\n", error_break("Memory error."); then, as the operation has
 // no block to go on with, the fatal stop.
 [[noreturn]] void memory_error(const char* operation, const char* text);

@@ -1,4 +1,4 @@
-// Plain-array helpers of Part 3.1 on a caller-held count: insertion and deletion of n objects at an
+// Plain-array helpers on a caller-held count: insertion and deletion of n objects at an
 // index in an array with room. Misuse logs "%s %s \n" with the operation and "wrong call." (or the bad
 // data pointer text) on the runtime log and takes the fatal stop.
 #pragma once

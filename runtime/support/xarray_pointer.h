@@ -1,5 +1,5 @@
-// Pointer xarrays (Part 3.1): xarrays whose objects are block pointers from getmem, or null. Their
-// object size is XAR_PTR_SIZE (4 on i386 as the spec says, 8 where pointers are 8 bytes). To release
+// Pointer xarrays: xarrays whose objects are block pointers from getmem, or null. Their
+// object size is XAR_PTR_SIZE (4 on i386, 8 where pointers are 8 bytes). To release
 // an element is to hand its block to rlsmem and set the element to null.
 #pragma once
 

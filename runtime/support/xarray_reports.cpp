@@ -1,4 +1,4 @@
-// Validation of xarrays and the report kinds of Part 3.1.
+// Validation of xarrays and the kinds of their reports.
 #include <cstdarg>
 #include <cstdio>
 

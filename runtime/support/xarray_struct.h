@@ -1,4 +1,4 @@
-// Structure xarrays (Part 3.1): xarrays whose objects are structures that own further memory. A free
+// Structure xarrays: xarrays whose objects are structures that own further memory. A free
 // callback receives the address of one element; a copy callback the addresses of a source element and
 // of a target element. Misuse is the fatal-banner report named below and a null result.
 #pragma once

@@ -245,7 +245,7 @@ TEST(XarrayCoreTest, AppendingAnOwnElementWhileGrowingCopiesItsOldValue) {
 }
 
 TEST(XarrayCoreTest, TheApplicationsUse) {
-    // Part 2.5: count 0, extension 1, one value at a time from a variable, direct reads.
+    // As the sorting of listed items uses them: count 0, extension 1, one value at a time from a variable, direct reads.
     int32_t* ints = nullptr;
     ints = static_cast<int32_t*>(XAR_ALLOC(0, sizeof(int32_t), 1));
     for (int32_t i = 0; i < 1000; ++i) XAR_APPEND(&ints, 1, &i);
