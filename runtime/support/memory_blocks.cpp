@@ -164,7 +164,8 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
     }
     std::size_t bytes = block_bytes(round8(head.size));
     --g_blocks;
-    count_bytes(-static_cast<int64_t>(head.size), -static_cast<int64_t>(bytes));
+    g_requested_bytes -= head.size;  // a release never raises the peak
+    g_block_bytes -= static_cast<int64_t>(bytes);
 
     fill_released(block, bytes);
     if (g_settings.keep_released != 0) {
@@ -185,12 +186,13 @@ void* getmem(int32_t size, int xarray_flag) {
         if (size == 0) return nullptr;
         serious_stop("getmem", "invalid request");
     }
-    if (!mem::g_initialised) mem::g_initialised = true;
     if (mem::g_settings.clumps_disabled == 0) {
         int32_t row = mem::cached_row(size);
-        if (row < 0) row = mem::row_for_size(size);
+        if (row >= 0) return mem::alloc_from_row(row, xarray_flag);
+        row = mem::row_for_size(size);
         if (row >= 0) return mem::alloc_from_row(row, xarray_flag);
     }
+    if (!mem::g_initialised) mem::g_initialised = true;
     return mem::alloc_block(size, xarray_flag);
 }
 

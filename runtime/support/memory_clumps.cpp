@@ -119,6 +119,7 @@ void clump_emptied(Row& row, unsigned char* clump) {
 }
 
 int32_t row_for_size(int32_t size) {
+    g_initialised = true;  // a request found in the size cache came here first
     if (g_settings.clumps_disabled != 0) return -1;
     if (size <= 0) serious_stop("getmem", "invalid request");
     auto rounded = static_cast<int32_t>(round8(static_cast<uint32_t>(size)));
@@ -133,9 +134,9 @@ int32_t row_for_size(int32_t size) {
     if (row < 0 && g_settings.auto_clumps != 0 && rounded <= CLUMP_AUTO_MAX_SIZE) {
         row = clump_register(nullptr, rounded, CLUMP_KIND_STANDARD);
     }
-    if (row < 0) return -1;
+    if (row < 0 || !serves(g_rows[row])) return -1;
     if (key < CLUMP_SIZE_CACHE_ENTRIES) g_cache[key] = static_cast<int16_t>(row);
-    return serves(g_rows[row]) ? row : -1;
+    return row;
 }
 
 void* clump_alloc(int32_t row_number, int xarray_flag) { return alloc_from_row(row_number, xarray_flag); }
@@ -143,7 +144,8 @@ void* clump_alloc(int32_t row_number, int xarray_flag) { return alloc_from_row(r
 void clump_release(unsigned char* object) { release_object(object); }
 
 void* clump_reloc(unsigned char* object, int32_t new_size, int xarray_flag) {
-    unsigned char* clump = clump_of(object, "relocmem_clump");
+    uint64_t state;
+    unsigned char* clump = clump_of(object, "relocmem_clump", &state);
     if (slot_tag(object - sizeof(SlotHead)) == CLUMP_TAG_FREE) {
         serious_stop("relocmem_clump", "object already released");
     }

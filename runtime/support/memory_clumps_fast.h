@@ -49,6 +49,17 @@ inline uint16_t slot_offset(const unsigned char* slot) { return field<uint16_t>(
 inline uint16_t slot_next_free(const unsigned char* slot) { return field<uint16_t>(slot, offsetof(SlotHead, next_free)); }
 inline uint16_t slot_tag(const unsigned char* slot) { return field<uint16_t>(slot, offsetof(SlotHead, tag)); }
 
+// The first 8 bytes of a clump header (count, row, first free slot) as one word: the fast paths read
+// and write them with one access each.
+static_assert(offsetof(ClumpHead, count) == 0 && offsetof(ClumpHead, row) == 4 && offsetof(ClumpHead, first_free) == 6);
+inline uint64_t state_of(const unsigned char* c) { return load<uint64_t>(c); }
+inline uint32_t state_count(uint64_t state) { return static_cast<uint32_t>(state); }
+inline uint16_t state_row(uint64_t state) { return static_cast<uint16_t>(state >> 32); }
+inline uint16_t state_first_free(uint64_t state) { return static_cast<uint16_t>(state >> 48); }
+inline uint64_t make_state(uint32_t count, uint16_t row, uint16_t first_free) {
+    return count | (uint64_t{row} << 32) | (uint64_t{first_free} << 48);
+}
+
 // Slow paths, memory_clumps.cpp.
 // A clump of the row with room, at the front of the row's list: found further down or new.
 unsigned char* clump_with_room(int32_t row);
@@ -56,29 +67,28 @@ unsigned char* clump_with_room(int32_t row);
 void clump_emptied(Row& row, unsigned char* clump);
 
 // The standard row that serves `size` according to the size cache, or -1 (then row_for_size decides).
+// Only standard rows that serve are cached (row_for_size), and a row never changes, so the entry's
+// size is all there is to confirm.
 inline int32_t cached_row(int32_t size) {
     uint32_t key = (static_cast<uint32_t>(size) + 7) / 8;
     if (key >= CLUMP_SIZE_CACHE_ENTRIES) return -1;
     int32_t row = g_cache[key];
-    if (row < 0) return -1;
-    const Row& r = g_rows[row];
-    return r.size == static_cast<int32_t>(key * 8) && r.kind == CLUMP_KIND_STANDARD && serves(r) ? row : -1;
+    return row >= 0 && g_rows[row].size == static_cast<int32_t>(key * 8) ? row : -1;
 }
 
 // An object from a row that serves.
-inline void* alloc_from_row(int32_t row_number, int xarray_flag) {
+[[gnu::always_inline]] inline void* alloc_from_row(int32_t row_number, int xarray_flag) {
     Row& row = g_rows[row_number];
     unsigned char* clump = row.first;
-    uint32_t count = clump != nullptr ? count_of(clump) : 0;
-    if (clump == nullptr || count >= static_cast<uint32_t>(row.per_clump - 1)) {
+    uint64_t state = clump != nullptr ? state_of(clump) : 0;
+    if (clump == nullptr || state_count(state) >= static_cast<uint32_t>(row.per_clump - 1)) {
         clump = clump_with_room(row_number);
-        count = count_of(clump);
+        state = state_of(clump);
     }
-    uint16_t free_slot = first_free_of(clump);
+    uint16_t free_slot = state_first_free(state);
     if (free_slot == kNoSlot) serious_stop("getmem", "invalid clump");
     unsigned char* slot = clump + static_cast<std::size_t>(free_slot) * 8;
-    set_first_free(clump, slot_next_free(slot));
-    set_count(clump, count + 1);
+    store(clump, make_state(state_count(state) + 1, state_row(state), slot_next_free(slot)));
     // The whole slot header in one store: the release reads it back at once, and a load that spans
     // several smaller stores cannot be forwarded from them.
     uint16_t tag = xarray_flag != 0 ? CLUMP_TAG_IN_USE_XARRAY : CLUMP_TAG_IN_USE;
@@ -89,30 +99,31 @@ inline void* alloc_from_row(int32_t row_number, int xarray_flag) {
     return object;
 }
 
-// The clump of an object, validated by its self pointer.
-inline unsigned char* clump_of(unsigned char* object, const char* operation) {
+// The clump of an object and the first word of its header, validated by its self pointer and its row.
+[[gnu::always_inline]] inline unsigned char* clump_of(unsigned char* object, const char* operation, uint64_t* state) {
     std::size_t back = static_cast<std::size_t>(slot_offset(object - sizeof(SlotHead))) * 8;
     if (back < kClumpHead) serious_stop(operation, "invalid clump");
     unsigned char* clump = object - sizeof(SlotHead) - back;
-    if (self_of(clump) != clump || row_of(clump) >= g_row_count) serious_stop(operation, "invalid clump");
+    *state = state_of(clump);
+    if (self_of(clump) != clump || state_row(*state) >= g_row_count) serious_stop(operation, "invalid clump");
     return clump;
 }
 
 // Takes back a clump object (is_clump_object is true for it).
-inline void release_object(unsigned char* object) {
+[[gnu::always_inline]] inline void release_object(unsigned char* object) {
     unsigned char* slot = object - sizeof(SlotHead);
     if (slot_tag(slot) == CLUMP_TAG_FREE) {
         dbg_err_crash_released();
         return;
     }
-    unsigned char* clump = clump_of(object, "rlsmem_clump");
-    Row& row = g_rows[row_of(clump)];
+    uint64_t state;
+    unsigned char* clump = clump_of(object, "rlsmem_clump", &state);
+    Row& row = g_rows[state_row(state)];
     uint16_t offset = slot_offset(slot);
-    store(slot, SlotHead{offset, first_free_of(clump), CLUMP_TAG_FREE, kNoSequence});
+    store(slot, SlotHead{offset, state_first_free(state), CLUMP_TAG_FREE, kNoSequence});
     fill_units(object, stride_of(row) - sizeof(SlotHead), 0xFF);
-    set_first_free(clump, offset);
-    uint32_t count = count_of(clump) - 1;
-    set_count(clump, count);
+    uint32_t count = state_count(state) - 1;
+    store(clump, make_state(count, state_row(state), offset));
     if (count == 0) clump_emptied(row, clump);
 }
 
