@@ -13,6 +13,15 @@ namespace {
 LangRecord* g_table = nullptr;  // xarray
 int32_t g_count = 0;            // the table counter
 
+// The table lives as long as the library: it goes when the library is unloaded, so a host that loads
+// and unloads the add-in is left no memory behind.
+struct TableRelease {
+    ~TableRelease() {
+        if (g_table != nullptr) XAR_FREE(&g_table);
+        g_count = 0;
+    }
+} g_table_release;
+
 // Order matters: lookups take the first match, so the first record of an index names its directory.
 constexpr LangRecord kBuiltIn[] = {
     {"usascii", kLangEnglish},
