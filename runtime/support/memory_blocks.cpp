@@ -12,6 +12,7 @@ namespace mem {
 namespace {
 unsigned char* g_first = nullptr;  // heap blocks, oldest first
 unsigned char* g_last = nullptr;
+unsigned char* g_last_tail = nullptr;  // the trailer of g_last, where the next block is linked in
 
 // The counters, each a variable of its own: kept in one record, the compiler updates neighbours with
 // one wide access, which then cannot be forwarded from the narrower stores of the other path.
@@ -75,11 +76,12 @@ void test_links(unsigned char* block, unsigned char* prev, unsigned char* next, 
     set_field(tail, offsetof(BlockTail, next), static_cast<unsigned char*>(nullptr));
     set_field(tail, offsetof(BlockTail, flags), flag_word(kNoDiagSequence, xarray_flag));
     if (g_last != nullptr) {
-        set_next(g_last, block);
+        set_field(g_last_tail, offsetof(BlockTail, next), block);
     } else {
         g_first = block;
     }
     g_last = block;
+    g_last_tail = tail;
     ++g_blocks;
     count_bytes(size, static_cast<int64_t>(bytes));
 
@@ -133,6 +135,7 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
         set_prev(tail.next, moved);
     } else {
         g_last = moved;
+        g_last_tail = moved_tail;
     }
     count_bytes(static_cast<int64_t>(new_size) - head.size,
                 static_cast<int64_t>(new_bytes) - static_cast<int64_t>(old_bytes));
@@ -161,6 +164,7 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
         set_prev(tail.next, head.prev);
     } else {
         g_last = head.prev;
+        g_last_tail = prev_tail;
     }
     std::size_t bytes = block_bytes(round8(head.size));
     --g_blocks;
