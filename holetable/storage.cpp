@@ -66,24 +66,27 @@ void slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value)
     slot_write(cls, slot, KEL_EXTDATA_INT, &value);
 }
 
-int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size) {
+namespace {
+bool slot_read(const KelExtdataClass* cls, const char* slot, int32_t* type, void** value) {
     KelExtdataSlot rec;
     slot_record(cls, slot, &rec);
-    int32_t type = 0;
     int32_t value_size = 0;
+    return KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, type, &value_size, value) == KEL_TK_NO_ERROR;
+}
+}  // namespace
+
+int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size) {
+    int32_t type = 0;
     void* value = nullptr;
-    if (KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, &type, &value_size, &value) != KEL_TK_NO_ERROR) return 0;
+    if (!slot_read(cls, slot, &type, &value)) return 0;
     wide_copy(out, size, static_cast<const kel_wchar*>(value));
     return 1;
 }
 
 int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out) {
-    KelExtdataSlot rec;
-    slot_record(cls, slot, &rec);
     int32_t type = 0;
-    int32_t value_size = 0;
     void* value = nullptr;
-    if (KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, &type, &value_size, &value) != KEL_TK_NO_ERROR) return 0;
+    if (!slot_read(cls, slot, &type, &value)) return 0;
     // Stored data is outside input: only an integer value is as long as an integer.
     if (value == nullptr || type != KEL_EXTDATA_INT) return 0;
     std::memcpy(out, value, sizeof *out);

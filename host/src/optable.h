@@ -23,21 +23,7 @@
 
 namespace kel::host {
 
-enum class Variant {
-    standard,
-    no_result,
-    zero_on_miss,
-    comm_error_on_miss,
-    text_dir,
-    menu_dir,
-    free_after,
-    caller_handle,
-    caller_handle_menu_dir,
-    caller_handle_text_dir,
-    caller_handle_text_dir_no_result,
-    unchanged,
-    unchanged_zero_on_miss,
-};
+using Variant = ::kel::Variant;
 
 // The words of the variable part of an operation such as KelMessageDisplay.
 struct VarWords {

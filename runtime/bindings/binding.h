@@ -17,21 +17,7 @@ kel_op_address host_op_lookup(const char* name);
 
 namespace kel::bind {
 
-enum class Variant {
-    standard,
-    no_result,
-    zero_on_miss,
-    comm_error_on_miss,
-    text_dir,
-    menu_dir,
-    free_after,
-    caller_handle,
-    caller_handle_menu_dir,
-    caller_handle_text_dir,
-    caller_handle_text_dir_no_result,
-    unchanged,
-    unchanged_zero_on_miss,
-};
+using Variant = ::kel::Variant;
 
 constexpr bool has_result(Variant v) {
     return v != Variant::no_result && v != Variant::caller_handle_text_dir_no_result;

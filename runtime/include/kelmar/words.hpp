@@ -10,6 +10,27 @@
 
 #include "kelmar/host.h"
 
+namespace kel {
+
+// The variants of the catalogue: what a binding adds to or changes in the caller's words.
+enum class Variant {
+    standard,
+    no_result,
+    zero_on_miss,
+    comm_error_on_miss,
+    text_dir,
+    menu_dir,
+    free_after,
+    caller_handle,
+    caller_handle_menu_dir,
+    caller_handle_text_dir,
+    caller_handle_text_dir_no_result,
+    unchanged,
+    unchanged_zero_on_miss,
+};
+
+}  // namespace kel
+
 namespace kel::words {
 
 // Words an argument of type T occupies: two for a double, one for everything else.
