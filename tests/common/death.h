@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace testutil {
 // Call first inside a death statement: the log then reaches the death test's matcher, and the fatal
@@ -12,6 +14,16 @@ namespace testutil {
 inline void log_to_stderr() {
     unsetenv("ALLOW_CRASH");
     dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+// A death-test pattern that matches exactly this text, every character taken literally.
+inline std::string exact(const std::string& text) {
+    std::string re = "^";
+    for (char c : text) {
+        if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) re += '\\';
+        re += c;
+    }
+    return re + "$";
 }
 
 // For a child that is meant to end abnormally: no core file.

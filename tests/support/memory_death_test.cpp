@@ -16,14 +16,7 @@
 
 namespace {
 
-std::string exact(const std::string& text) {
-    std::string re = "^";
-    for (char c : text) {
-        if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) re += '\\';
-        re += c;
-    }
-    return re + "$";
-}
+using testutil::exact;
 
 const char kFatal[] = "Serious internal error; cannot continue.\n";
 const char kOutOfMemory[] = " Serious error - out of virtual memory. Starting recovery attempt.\n";

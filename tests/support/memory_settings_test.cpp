@@ -12,14 +12,7 @@
 
 namespace {
 
-std::string exact(const std::string& text) {
-    std::string re = "^";
-    for (char c : text) {
-        if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) re += '\\';
-        re += c;
-    }
-    return re + "$";
-}
+using testutil::exact;
 
 const char* const kVariables[] = {"IGNORE_XAR_EXT", "IGNORE_XAR_RELOC_CNT", "CLUMP_SIZE", "CLUMP_MODE_OFF",
                                   "AUTO_CLUMPS_ON", "FORCE_MEM_REALLOCATION"};

@@ -12,14 +12,7 @@
 
 namespace {
 
-std::string exact(const std::string& text) {
-    std::string re = "^";
-    for (char c : text) {
-        if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) re += '\\';
-        re += c;
-    }
-    return re + "$";
-}
+using testutil::exact;
 
 std::string stop_line(const std::string& name, const std::string& text) {
     return name + ":  " + text + "\nSerious internal error; cannot continue.\n";
