@@ -11,7 +11,7 @@
 namespace {
 
 // Exit codes.
-enum { exit_ok = 0, exit_script = 1, exit_startup = 2, exit_input = 3 };
+enum { exit_ok = 0, exit_script = 1, exit_startup = 2, exit_input = 3, exit_misuse = 5 };
 
 }  // namespace
 
@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
             case kelmar::Outcome::script_failed:
                 std::cerr << "kelmar: " << session.error() << "\n";
                 return exit_script;
+            case kelmar::Outcome::host_misused:
+                // The drawing is saved all the same: the run went through.
+                if (!drawing_out.empty()) session.save_drawing(drawing_out);
+                std::cerr << "kelmar: " << session.error() << "\n";
+                return exit_misuse;
             default:
                 std::cerr << "kelmar: " << session.error() << "\n";
                 return exit_startup;

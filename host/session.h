@@ -31,6 +31,8 @@ enum class Outcome {
     load_failed,     // the library or one of its entries could not be found
     startup_failed,  // user_initialize_plus answered non-zero
     script_failed,   // the script did not fit what the add-in asked, or steps were left over
+    host_misused,    // the run went through, but the add-in misused a host operation or left host
+                     // memory behind (see host_misuse())
 };
 
 class Session {
@@ -61,6 +63,9 @@ public:
     const std::vector<std::string>& transcript() const;
     // Why the run failed (the script error names the step); empty after a good run.
     std::string error() const;
+    // The transcript lines that tell of a host operation the add-in misused ("error OP: ...") or of
+    // host memory it left behind ("warning ... not freed"), in order.
+    std::vector<std::string> host_misuse() const;
     // The whole host state as the drawing file holds it.
     std::string drawing_json() const;
     // Writes drawing_json() to a file (throw ScenarioError when it cannot be written).

@@ -119,6 +119,9 @@ public:
     int32_t next_menu_id = 1;
     uint64_t next_menu_serial = 1;
     std::map<std::string, MessageFile> message_files;  // read once per run, by path
+    // The status KelMenuProcess hands back for a menu ended by a plain KelMenuDelete; none: the
+    // caller's variable is left alone.
+    std::optional<int32_t> status_without_choice = -1;
     // What KelMenuStringsSelect handed out last: valid until its next call.
     std::vector<std::u16string> selected_texts;
     std::vector<kel_wchar*> selected;

@@ -11,9 +11,6 @@ namespace kel::host::impl {
 
 namespace {
 
-// The status KelMenuProcess hands back for a menu ended by a plain KelMenuDelete: no choice made.
-constexpr int32_t status_without_choice = -1;
-
 OpenMenu* innermost_live(Host& h) {
     for (auto it = h.open_menus.rbegin(); it != h.open_menus.rend(); ++it) {
         if (!it->ended) return &*it;
@@ -180,10 +177,12 @@ kel_status KelMenuProcess(const char* menu, int32_t* status) {
     const std::size_t index = position();
     OpenMenu done = h.open_menus[index];
     h.open_menus.erase(h.open_menus.begin() + static_cast<std::ptrdiff_t>(index), h.open_menus.end());
-    if (!done.has_status) done.status = status_without_choice;
-    done.has_status = true;
+    if (!done.has_status && h.status_without_choice) {
+        done.status = *h.status_without_choice;
+        done.has_status = true;
+    }
     close_note(h, done);
-    if (status != nullptr) *status = done.status;
+    if (status != nullptr && done.has_status) *status = done.status;
     return aborted ? KEL_TK_ABORT : KEL_TK_NO_ERROR;
 }
 

@@ -109,6 +109,7 @@ struct Session::State {
     std::string entry = "UsrHoleTable";
     std::set<std::string> omit;
     std::string working_dir;  // empty: the process's own
+    std::optional<int32_t> menu_delete_status = -1;
 
     std::unique_ptr<kh::Host> host;
     Outcome outcome = Outcome::not_run;
@@ -173,6 +174,14 @@ Session Session::from_json(const std::string& text) {
                     st->entry = text_of(*ot, "options.entry");
                 } else if (ot.key() == "working_dir") {
                     st->working_dir = text_of(*ot, "options.working_dir");
+                } else if (ot.key() == "menu_delete_status") {
+                    if (ot->is_string() && ot->get<std::string>() == "keep") {
+                        st->menu_delete_status.reset();
+                    } else if (ot->is_number_integer()) {
+                        st->menu_delete_status = int32_of(*ot, "options.menu_delete_status");
+                    } else {
+                        bad("options.menu_delete_status", "an integer or \"keep\" is expected");
+                    }
                 } else if (ot.key() == "omit") {
                     if (!ot->is_array()) bad("options.omit", "an array of operation names is expected");
                     for (const json& n : *ot) st->omit.insert(text_of(n, "options.omit"));
@@ -274,6 +283,7 @@ Outcome Session::run(const std::string& addin_path) {
     st.host = std::make_unique<kh::Host>(std::move(st.db), std::move(st.script), std::move(st.faults));
     kh::Host& host = *st.host;
     kh::Host::Scope scope(host);
+    host.status_without_choice = st.menu_delete_status;
 
     auto finish = [&](Outcome outcome, std::string error) {
         std::size_t left = host.arrays.release_all();
@@ -357,7 +367,25 @@ Outcome Session::run(const std::string& addin_path) {
         host.note("shut down");
     }
     if (host.aborting()) return finish(Outcome::script_failed, host.script_failure());
-    return finish(Outcome::ok, "");
+    finish(Outcome::ok, "");
+    std::vector<std::string> misuse = host_misuse();
+    if (!misuse.empty()) {
+        st.outcome = Outcome::host_misused;
+        st.error = "the add-in misused the host: " + misuse.front();
+    }
+    return st.outcome;
+}
+
+std::vector<std::string> Session::host_misuse() const {
+    std::vector<std::string> out;
+    for (const std::string& line : transcript()) {
+        bool error = line.rfind("error ", 0) == 0;
+        const std::string unfreed = " not freed";
+        bool left = line.rfind("warning ", 0) == 0 && line.size() >= unfreed.size() &&
+                    line.compare(line.size() - unfreed.size(), unfreed.size(), unfreed) == 0;
+        if (error || left) out.push_back(line);
+    }
+    return out;
 }
 
 Outcome Session::outcome() const { return state_->outcome; }

@@ -95,10 +95,11 @@ const char* kel_status_name(kel_status code);
 
 /* Handles: opaque, owned by the host. */
 typedef struct KelModelOpaque* KelMdl;
-typedef struct KelFeatureOpaque* KelFeature;
 typedef struct KelViewOpaque* KelView;
 typedef struct KelSelectionOpaque* KelSelection;
 typedef struct KelSurfaceOpaque* KelSurface;
+typedef struct KelPointOpaque* KelPoint;
+typedef struct KelAxisOpaque* KelAxis;
 
 /* Host model item: a reference copied by value. */
 typedef struct KelModelitem {
@@ -152,6 +153,73 @@ typedef struct KelElementRecord {
 } KelElementRecord;
 
 enum { KEL_ELEMENT_DRAWING_VIEW = 64 };
+
+/* Features are model items; a visit hands each one to the action by address, with a status. */
+typedef kel_status (*KelFeatureVisitAction)(KelModelitem* feature, kel_status status, void* app_data);
+typedef kel_status (*KelFeatureFilterAction)(KelModelitem* feature, void* app_data);
+typedef kel_status (*KelGeomitemVisitAction)(KelModelitem* item, kel_status status, void* app_data);
+typedef kel_status (*KelGeomitemFilterAction)(KelModelitem* item, void* app_data);
+typedef kel_status (*KelAxisVisitAction)(KelAxis axis, kel_status status, void* app_data);
+typedef kel_status (*KelAxisFilterAction)(KelAxis axis, void* app_data);
+
+enum { KEL_FEATURE_ACTIVE = 0 };
+
+/* A parameter found by name on a model item; a value record, nothing to release. */
+typedef struct KelParameter {
+    KelModelitem owner;
+    KelName name;
+} KelParameter;
+
+/* Geometry data of a model item, allocated by the host (KelGeomitemdataGet) and released by the
+ * caller (KelGeomitemdataFree). Which member is filled follows the item: a line for an axis, the four
+ * vectors of a coordinate system, a point's coordinates. */
+enum { KEL_GEOM_LINE = 1, KEL_GEOM_CSYS = 2, KEL_GEOM_POINT = 3 };
+typedef struct KelLinedata {
+    int32_t type;
+    double end1[3];
+    double end2[3];
+} KelLinedata;
+typedef struct KelCsysdata {
+    double x_vector[3];
+    double y_vector[3];
+    double z_vector[3];
+    double origin[3];
+} KelCsysdata;
+typedef struct KelGeomitemdata {
+    int32_t kind;
+    union {
+        KelLinedata line;
+        KelCsysdata csys;
+        double point[3];
+    } data;
+} KelGeomitemdata;
+
+/* Transforms: 4x4 doubles in the row-vector convention; rows 0-2 the images of X, Y, Z, row 3 the
+ * translation. */
+typedef double KelMatrix[4][4];
+
+/* Element paths into a feature's element tree, allocated by the host and released by the caller. */
+typedef struct KelElempathOpaque* KelElempath;
+typedef struct KelElempathItem {
+    int32_t kind; /* KEL_ELEM_PATH_ITEM_TYPE_FEATURE: an element identifier */
+    int32_t id;
+} KelElempathItem;
+enum { KEL_ELEM_PATH_ITEM_TYPE_FEATURE = 1 };
+
+/* Values of feature elements, allocated by the host (KelFeatureElemValueGet) and released by the
+ * caller (KelValueFree). The data are a type code and the value in the form the code says. */
+typedef struct KelValueOpaque* KelValue;
+enum { KEL_VALUE_INT = 1, KEL_VALUE_DOUBLE = 2, KEL_VALUE_POINTER = 3, KEL_VALUE_STRING = 4,
+       KEL_VALUE_WSTRING = 5, KEL_VALUE_SELECTION = 6, KEL_VALUE_BOOLEAN = 8 };
+typedef struct KelValueData {
+    int32_t type;
+    union {
+        int32_t i;
+        double d;
+        void* p;
+        KelSelection selection;
+    } v;
+} KelValueData;
 
 /* One entry of the host operation table: sorted by name in ascending byte order. */
 typedef void (*kel_op_address)(void);
