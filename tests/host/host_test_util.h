@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "host/src/host.h"
-#include "host/src/optable.h"
+#include "host/src/core/host.h"
+#include "host/src/core/optable.h"
 #include "kelmar/words.hpp"
 
 namespace hosttest {

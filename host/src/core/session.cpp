@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/src/host.h"
-#include "host/src/optable.h"
-#include "host/src/text_files.h"
-#include "host/src/text_util.h"
+#include "host/src/core/host.h"
+#include "host/src/core/optable.h"
+#include "host/src/core/text_util.h"
+#include "host/src/ui/text_files.h"
 
 namespace kelmar {
 

@@ -2,7 +2,7 @@
 // signature and, for the directory variants, the directory as a last argument.
 #pragma once
 
-#include "host/src/optable.h"
+#include "host/src/core/optable.h"
 #include "kelmar/host.h"
 
 namespace kel::host::impl {

@@ -1,10 +1,10 @@
-#include "host/src/optable.h"
+#include "host/src/core/optable.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 
-#include "host/src/ops.h"
+#include "host/src/core/ops.h"
 
 namespace kel::host {
 

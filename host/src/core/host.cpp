@@ -1,9 +1,9 @@
-#include "host/src/host.h"
+#include "host/src/core/host.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/src/text_util.h"
+#include "host/src/core/text_util.h"
 
 namespace kel::host {
 

@@ -1,4 +1,4 @@
-#include "host/src/database.h"
+#include "host/src/model/database.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "host/src/text_util.h"
+#include "host/src/core/text_util.h"
 
 namespace kel::host {
 
