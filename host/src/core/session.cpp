@@ -286,8 +286,7 @@ Outcome Session::run(const std::string& addin_path) {
     host.status_without_choice = st.menu_delete_status;
 
     auto finish = [&](Outcome outcome, std::string error) {
-        std::size_t left = host.arrays.release_all();
-        if (left != 0) host.note("warning " + std::to_string(left) + " host arrays were not freed");
+        host.release_leftovers();
         st.outcome = outcome;
         st.error = std::move(error);
         return outcome;
