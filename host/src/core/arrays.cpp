@@ -1,5 +1,6 @@
 #include "host/src/core/arrays.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -82,7 +83,9 @@ kel_status ArrayStore::add(KelArray* var, int32_t index, int32_t count, const vo
     std::vector<unsigned char> copy(static_cast<const unsigned char*>(elements),
                                     static_cast<const unsigned char*>(elements) + n * block.elem_size);
     if (block.count + n > block.capacity) {
-        std::size_t capacity = block.capacity + block.growth;
+        // At least the growth step, and half again as large arrays grow, as a heap's reallocation
+        // does: appending one element at a time stays linear, and the array still moves when it grows.
+        std::size_t capacity = block.capacity + std::max(block.growth, block.capacity / 2);
         if (capacity < block.count + n) capacity = block.count + n;
         if (capacity > limit) capacity = limit;
         if (!reallocate(block, capacity, var)) return KEL_TK_OUT_OF_MEMORY;

@@ -83,6 +83,7 @@ bool Host::check_context(kel_word word) {
 
 std::optional<kel_status> Host::fault_due(const char* op) {
     int32_t call = ++calls_[op];
+    if (faults_.empty()) return std::nullopt;
     auto it = faults_.find(op);
     if (it == faults_.end()) return std::nullopt;
     auto f = it->second.find(call);

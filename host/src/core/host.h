@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,7 +152,9 @@ private:
     int abort_requests_ = 0;
     std::string prompt_;
     std::map<std::string, std::map<int32_t, kel_status>> faults_;
-    std::map<std::string, int32_t> calls_;
+    // Calls per operation, by the operation's name (the table's own, static strings): counted on every
+    // call, so a hash of the name rather than an ordered map of copies.
+    std::unordered_map<std::string_view, int32_t> calls_;
 };
 
 }  // namespace kel::host
