@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "host/src/host.h"
-#include "host/src/optable.h"
+#include "host/src/core/host.h"
+#include "host/src/core/optable.h"
 #include "kelmar/words.hpp"
 
 namespace hosttest {
@@ -64,6 +64,15 @@ public:
             if (line.find(part) != std::string::npos) return true;
         }
         return false;
+    }
+
+    // True while no transcript line tells of an operation the caller misused: an answer the caller
+    // may expect is not written as one.
+    bool host_misuse_free() const {
+        for (const std::string& line : host_.transcript()) {
+            if (line.rfind("error ", 0) == 0) return false;
+        }
+        return true;
     }
 
 private:

@@ -1,6 +1,6 @@
 // KelMessageDisplay: the message file from the text directory, placeholders filled from argument
 // addresses, the default after "|||", and what it answers for keys and files it cannot use.
-#include "host/src/text_files.h"
+#include "host/src/ui/text_files.h"
 #include "tests/host/host_test_util.h"
 
 namespace {

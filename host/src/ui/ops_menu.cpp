@@ -2,10 +2,10 @@
 // is deleted, taking the user's picks from the script and calling the bound actions inside it.
 #include <string>
 
-#include "host/src/host.h"
-#include "host/src/ops.h"
-#include "host/src/text_files.h"
-#include "host/src/text_util.h"
+#include "host/src/core/host.h"
+#include "host/src/core/ops.h"
+#include "host/src/core/text_util.h"
+#include "host/src/ui/text_files.h"
 
 namespace kel::host::impl {
 

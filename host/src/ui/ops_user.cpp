@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/src/host.h"
-#include "host/src/ops.h"
-#include "host/src/text_files.h"
-#include "host/src/text_util.h"
+#include "host/src/core/host.h"
+#include "host/src/core/ops.h"
+#include "host/src/core/text_util.h"
+#include "host/src/ui/text_files.h"
 #include "kelmar/words.hpp"
 
 namespace kel::host::impl {

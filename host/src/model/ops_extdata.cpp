@@ -1,19 +1,13 @@
-// Host arrays, the current model, drawing views by id and handle, external data by slot name.
+// The current model and external data by slot name.
 #include <cstring>
 
-#include "host/src/host.h"
-#include "host/src/ops.h"
-#include "host/src/text_util.h"
+#include "host/src/core/host.h"
+#include "host/src/core/ops.h"
+#include "host/src/core/text_util.h"
 
 namespace kel::host::impl {
 
 namespace {
-
-kel_status array_status(Host& h, kel_status status, const char* what) {
-    if (status == KEL_TK_INVALID_PTR) return h.error(status, std::string(what) + " is not a live host array");
-    if (status != KEL_TK_NO_ERROR) return h.error(status, "refused");
-    return status;
-}
 
 // The model of a handle; every external data operation on it releases the value a read handed out.
 Model* extdata_model(Host& h, KelMdl handle) {
@@ -63,31 +57,6 @@ void copy_name(KelName out, const std::u16string& name) {
 }
 
 }  // namespace
-
-kel_status KelArrayAlloc(int32_t count, int32_t elem_size, int32_t growth, KelArray* out) {
-    Host& h = *Host::current();
-    return array_status(h, h.arrays.alloc(count, elem_size, growth, out), "the array");
-}
-
-kel_status KelArrayFree(KelArray* array) {
-    Host& h = *Host::current();
-    return array_status(h, h.arrays.release(array), "the array");
-}
-
-kel_status KelArrayObjectAdd(KelArray* array, int32_t index, int32_t count, const void* elements) {
-    Host& h = *Host::current();
-    return array_status(h, h.arrays.add(array, index, count, elements), "the array");
-}
-
-kel_status KelArrayObjectRemove(KelArray* array, int32_t index, int32_t count) {
-    Host& h = *Host::current();
-    return array_status(h, h.arrays.remove(array, index, count), "the array");
-}
-
-kel_status KelArraySizeGet(KelArray array, int32_t* count) {
-    Host& h = *Host::current();
-    return array_status(h, h.arrays.size(array, count), "the array");
-}
 
 kel_status KelMdlCurrentGet(KelMdl* model) {
     Host& h = *Host::current();
@@ -239,35 +208,6 @@ kel_status KelExtdataSlotDelete(const KelExtdataSlot* record, int32_t key_mode) 
         }
     }
     return KEL_TK_E_NOT_FOUND;
-}
-
-int32_t kel_element_info(KelMdl model, const KelElementRecord* records, int32_t count, int32_t flags,
-                         KelElementRecord* out) {
-    Host& h = *Host::current();
-    (void)flags;  // the add-in passes -1; no other use is known
-    Model* m = h.db.model_of(model);
-    if (m == nullptr) return h.error(KEL_TK_BAD_INPUTS, "not a model handle");
-    if (count < 0 || (count > 0 && (records == nullptr || out == nullptr))) {
-        return h.error(KEL_TK_BAD_INPUTS, "no records");
-    }
-    int32_t found = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const KelElementRecord& r = records[i];
-        if (r.type != KEL_ELEMENT_DRAWING_VIEW) continue;
-        const View* v = r.id == -1 ? m->view_by_handle(r.handle) : m->view_by_id(r.id);
-        if (v == nullptr) continue;
-        // A copy first: the output may be the input.
-        KelElementRecord result{KEL_ELEMENT_DRAWING_VIEW, v->id, reinterpret_cast<void*>(v->handle)};
-        out[found++] = result;
-    }
-    return found;
-}
-
-kel_status keldev_pass_version_info(int32_t version) {
-    Host& h = *Host::current();
-    h.note("add-in version " + std::to_string(version));
-    // Any answer but 0 lets the add-in's start-up go on.
-    return 1;
 }
 
 }  // namespace kel::host::impl

@@ -1,4 +1,4 @@
-#include "host/src/text_util.h"
+#include "host/src/core/text_util.h"
 
 #include <charconv>
 #include <cstdio>

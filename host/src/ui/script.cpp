@@ -1,8 +1,8 @@
-#include "host/src/script.h"
+#include "host/src/ui/script.h"
 
 #include <stdexcept>
 
-#include "host/src/text_util.h"
+#include "host/src/core/text_util.h"
 
 namespace kel::host {
 

@@ -1,10 +1,10 @@
-#include "host/src/optable.h"
+#include "host/src/core/optable.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 
-#include "host/src/ops.h"
+#include "host/src/core/ops.h"
 
 namespace kel::host {
 
@@ -43,6 +43,34 @@ const std::vector<HostOp>& implemented_ops() {
         HOST_OP(KelExtdataSlotRead),
         HOST_OP(KelExtdataSlotDelete),
         HOST_OP(kel_element_info),
+        HOST_OP(KelSolidFeatVisit),
+        HOST_OP(KelFeatureTypeGet),
+        HOST_OP(KelFeatureStatusGet),
+        HOST_OP(KelFeatureGeomitemVisit),
+        HOST_OP(KelParameterInit),
+        HOST_OP(KelElempathAlloc),
+        HOST_OP(KelElempathDataSet),
+        HOST_OP(KelElempathFree),
+        HOST_OP(KelFeatureElemValueGet),
+        HOST_OP(KelValueDataGet),
+        HOST_OP(KelValueFree),
+        HOST_OP(KelModelitemInit),
+        HOST_OP(KelModelitemNameGet),
+        HOST_OP(KelGeomitemIsInactive),
+        HOST_OP(KelGeomitemFeatureGet),
+        HOST_OP(KelGeomitemdataGet),
+        HOST_OP(KelGeomitemdataFree),
+        HOST_OP(KelSolidAxisVisit),
+        HOST_OP(KelAxisIdGet),
+        HOST_OP(KelPointInit),
+        HOST_OP(KelPointCoordGet),
+        HOST_OP(KelSelectionModelitemGet),
+        HOST_OP(KelSurfaceInit),
+        HOST_OP(KelSurfaceXyzdataEval),
+        HOST_OP(KelMatrixInit),
+        HOST_OP(KelPntTrfEval),
+        HOST_OP(KelVectorTrfEval),
+        HOST_OP(kel_transform_to_draw),
         HOST_OP(keldev_pass_version_info),
     };
     return ops;

@@ -1,4 +1,4 @@
-#include "host/src/arrays.h"
+#include "host/src/core/arrays.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/src/text_files.h"
+#include "host/src/ui/text_files.h"
 
 #include <fstream>
 #include <iterator>

@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/src/host.h"
-#include "host/src/optable.h"
-#include "host/src/text_files.h"
-#include "host/src/text_util.h"
+#include "host/src/core/host.h"
+#include "host/src/core/optable.h"
+#include "host/src/core/text_util.h"
+#include "host/src/ui/text_files.h"
 
 namespace kelmar {
 
@@ -286,8 +286,7 @@ Outcome Session::run(const std::string& addin_path) {
     host.status_without_choice = st.menu_delete_status;
 
     auto finish = [&](Outcome outcome, std::string error) {
-        std::size_t left = host.arrays.release_all();
-        if (left != 0) host.note("warning " + std::to_string(left) + " host arrays were not freed");
+        host.release_leftovers();
         st.outcome = outcome;
         st.error = std::move(error);
         return outcome;
@@ -414,7 +413,7 @@ std::string default_addin_path() {
     return (std::filesystem::path(exe_dir()) / "../lib/holetable.so").lexically_normal().string();
 }
 std::string sample_scenario_path() {
-    return (std::filesystem::path(exe_dir()) / "../examples/menus.json").lexically_normal().string();
+    return (std::filesystem::path(exe_dir()) / "../examples/plate.json").lexically_normal().string();
 }
 
 }  // namespace kelmar

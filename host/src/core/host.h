@@ -1,0 +1,154 @@
+// The emulated host: its state, its transcript, the user it plays from the script, and the faults it
+// was told to inject. Host operations reach the host of the run in progress through Host::current().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/src/core/arrays.h"
+#include "host/src/core/tracked.h"
+#include "host/src/model/database.h"
+#include "host/src/model/held.h"
+#include "host/src/ui/script.h"
+#include "host/src/ui/text_files.h"
+#include "kelmar/host.h"
+
+namespace kel::host {
+
+// The name of a status ("KEL_TK_BAD_INPUTS"), or its number for one the host does not define.
+std::string status_text(kel_status status);
+// The status of a name as the scenario writes it: a known name or a number.
+std::optional<kel_status> status_from_text(const std::string& text);
+
+struct Fault {
+    std::string op;
+    int32_t call = 1;  // counted from 1
+    kel_status status = KEL_TK_GENERAL_ERROR;
+};
+
+struct Binding {
+    KelMenubuttonAction action = nullptr;
+    void* data = nullptr;
+    int32_t value = 0;
+};
+
+struct MenuDef {
+    int32_t id = 0;
+    std::vector<std::string> buttons;
+    std::map<std::string, Binding> bindings;
+};
+
+struct OpenMenu {
+    std::string name;
+    uint64_t serial = 0;      // tells this opening apart while the stack changes around it
+    bool processing = false;  // inside KelMenuProcess
+    bool ended = false;       // deleted; ends when the action in progress returns
+    bool has_status = false;
+    int32_t status = 0;
+};
+
+class Host {
+public:
+    // The host context handle this host hands out and checks: "KELM".
+    static constexpr int32_t default_context = 0x4B454C4D;
+    // Requests for the user after the script failed, beyond which the add-in is taken to loop.
+    static constexpr int abort_request_limit = 10000;
+
+    Host(Database db, std::vector<Step> script, std::vector<Fault> faults);
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    ~Host();
+
+    // The host of the run in progress, or null.
+    static Host* current();
+    // Makes a host the current one for its lifetime.
+    class Scope {
+    public:
+        explicit Scope(Host& host);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Host* previous_;
+    };
+
+    int32_t context() const { return context_; }
+
+    // Transcript.
+    void note(std::string line) { transcript_.push_back(std::move(line)); }
+    const std::vector<std::string>& transcript() const { return transcript_; }
+    // A call the host refuses: a transcript line naming the operation in progress, and the status.
+    kel_status error(kel_status status, const std::string& what);
+
+    // Operation boundary: the name of the operation in progress, the context check and faults.
+    class OpScope {
+    public:
+        OpScope(Host& host, const char* op) : host_(host), previous_(host.op_) { host.op_ = op; }
+        ~OpScope() { host_.op_ = previous_; }
+        OpScope(const OpScope&) = delete;
+        OpScope& operator=(const OpScope&) = delete;
+
+    private:
+        Host& host_;
+        const char* previous_;
+    };
+    const char* op() const { return op_ ? op_ : "host"; }
+    bool check_context(kel_word word);
+    // Counts a call of the operation; the status it must answer when a fault is due.
+    std::optional<kel_status> fault_due(const char* op);
+
+    // The user. next_step applies the model edits in front of the next step and returns the step
+    // if it fits the request; otherwise it records the script error and returns null.
+    const Step* next_step(const Request& request);
+    // Records the first script error; from then on the user answers every request by leaving.
+    void script_error(const Step* step, const std::string& what);
+    bool aborting() const { return !script_failure_.empty(); }
+    const std::string& script_failure() const { return script_failure_; }
+    // After the add-in returned: steps left over are an error.
+    void finish_script();
+    void set_prompt(std::string prompt) { prompt_ = std::move(prompt); }
+    const std::string& prompt() const { return prompt_; }
+
+    // At the end of a run: host memory the add-in left behind is released and reported.
+    void release_leftovers();
+
+    ArrayStore arrays;
+    Tracked<HeldPath> paths;
+    Tracked<HeldValue> values;
+    Tracked<KelGeomitemdata> geometry;
+    std::map<const void*, const HeldValue*> selections;  // live selections, with the value owning each
+    ItemHandles item_handles;
+    Database db;
+    std::map<std::string, MenuDef> menus;  // registered, by menu name
+    std::vector<OpenMenu> open_menus;      // created menus, innermost last
+    int32_t next_menu_id = 1;
+    uint64_t next_menu_serial = 1;
+    std::map<std::string, MessageFile> message_files;  // read once per run, by path
+    // The status KelMenuProcess hands back for a menu ended by a plain KelMenuDelete; none: the
+    // caller's variable is left alone.
+    std::optional<int32_t> status_without_choice = -1;
+    // What KelMenuStringsSelect handed out last: valid until its next call.
+    std::vector<std::u16string> selected_texts;
+    std::vector<kel_wchar*> selected;
+
+private:
+    bool apply_edit(const Step& step);
+
+    int32_t context_ = default_context;
+    const char* op_ = nullptr;
+    std::vector<std::string> transcript_;
+    std::vector<Step> script_;
+    std::size_t position_ = 0;
+    std::string script_failure_;
+    int abort_requests_ = 0;
+    std::string prompt_;
+    std::map<std::string, std::map<int32_t, kel_status>> faults_;
+    std::map<std::string, int32_t> calls_;
+};
+
+}  // namespace kel::host

@@ -1,0 +1,190 @@
+// The host operation table, and the one adaptor that turns a typed host implementation into the
+// word-level function the add-in calls.
+//
+// A typed implementation has its operation's catalogue signature (`name_sig`), followed by the words
+// its variant adds: `const char*` for the text or menu directory. The variable part of a variadic
+// operation arrives as VarWords. The adaptor receives the host context handle and the words, checks
+// the handle, counts the call for fault injection, unpacks the words into the typed arguments, calls
+// the implementation with no exception escaping, and returns its result as a word.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <set>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "host/src/core/host.h"
+#include "kelmar/host.h"
+#include "kelmar/words.hpp"
+
+namespace kel::host {
+
+using Variant = ::kel::Variant;
+
+// The words of the variable part of an operation such as KelMessageDisplay.
+struct VarWords {
+    const kel_word* words = nullptr;
+    std::size_t count = 0;
+};
+
+// One type per typed catalogue line: its name, word count, variant and signature.
+namespace catalogue {
+#define KEL_OP(name_, words_, variant_)
+#define KEL_API(name_, words_, variant_, result_, ...)               \
+    struct name_ {                                                   \
+        static constexpr const char* name = #name_;                  \
+        static constexpr std::size_t words = words_;                 \
+        static constexpr Variant variant = Variant::variant_;        \
+        using sig = ::name_##_sig;                                   \
+    };
+#include "kelmar/catalogue.def"
+#undef KEL_API
+#undef KEL_OP
+}  // namespace catalogue
+
+namespace detail {
+
+// The parts of a catalogue signature.
+template <class Sig>
+struct shape;
+template <class R, class... A>
+struct shape<R(A...)> {
+    using result = R;
+    using args = std::tuple<A...>;
+    static constexpr bool variadic = false;
+    static constexpr std::size_t fixed_words = words::total<A...>();
+    template <bool Dir>
+    using impl = std::conditional_t<Dir, R(A..., const char*), R(A...)>;
+};
+template <class R, class... A>
+struct shape<R(A..., ...)> {
+    using result = R;
+    using args = std::tuple<A...>;
+    static constexpr bool variadic = true;
+    static constexpr std::size_t fixed_words = words::total<A...>();
+    template <bool Dir>
+    using impl = std::conditional_t<Dir, R(A..., VarWords, const char*), R(A..., VarWords)>;
+};
+
+template <class Tuple>
+struct unpacker;
+template <class... A>
+struct unpacker<std::tuple<A...>> {
+    template <std::size_t N>
+    static std::tuple<A...> take(const std::array<kel_word, N>& w) {
+        std::size_t pos = 1;  // after the host context handle
+        (void)pos;            // unused when there are no arguments
+        // A braced list is evaluated left to right, so the words are taken in order.
+        return std::tuple<A...>{words::take<A>(w, pos)...};
+    }
+};
+
+}  // namespace detail
+
+template <class Op, auto Impl>
+struct Adaptor {
+    using shape = detail::shape<typename Op::sig>;
+    static constexpr bool dir = Op::variant == Variant::text_dir || Op::variant == Variant::menu_dir;
+    // These variants differ only in what the add-in does when the host lacks the operation; the
+    // host receives the handle and the words alike.
+    static constexpr bool plain = Op::variant == Variant::standard || Op::variant == Variant::no_result ||
+                                  Op::variant == Variant::zero_on_miss ||
+                                  Op::variant == Variant::comm_error_on_miss || Op::variant == Variant::free_after;
+    static_assert(plain || dir, "the host receives this variant's words in another order: write its adaptor first");
+    static_assert(std::is_same_v<std::remove_pointer_t<decltype(Impl)>, typename shape::template impl<dir>>,
+                  "the implementation does not have the catalogue's signature");
+    static_assert(shape::variadic ? shape::fixed_words <= Op::words : shape::fixed_words == Op::words,
+                  "the signature's words differ from the catalogue's count");
+
+    static constexpr std::size_t host_words = 1 + Op::words + (dir ? 1 : 0);
+    using Words = std::array<kel_word, host_words>;
+
+    static kel_word call(const Words& w) {
+        Host* host = Host::current();
+        if (host == nullptr) return words::to_word(KEL_TK_BAD_CONTEXT);
+        Host::OpScope scope(*host, Op::name);
+        try {
+            if (!host->check_context(w[0])) return words::to_word(KEL_TK_BAD_CONTEXT);
+            if (auto status = host->fault_due(Op::name)) return words::to_word(*status);
+            auto args = detail::unpacker<typename shape::args>::take(w);
+            auto extra = [&] {
+                VarWords rest{w.data() + 1 + shape::fixed_words, Op::words - shape::fixed_words};
+                const char* directory = words::from_word<const char*>(w[host_words - 1]);
+                if constexpr (shape::variadic && dir) {
+                    return std::make_tuple(rest, directory);
+                } else if constexpr (shape::variadic) {
+                    return std::make_tuple(rest);
+                } else if constexpr (dir) {
+                    return std::make_tuple(directory);
+                } else {
+                    (void)rest;
+                    (void)directory;
+                    return std::tuple<>{};
+                }
+            }();
+            auto all = std::tuple_cat(args, extra);
+            if constexpr (std::is_void_v<typename shape::result>) {
+                std::apply(Impl, all);
+                return 0;
+            } else {
+                return words::to_word(std::apply(Impl, all));
+            }
+        } catch (const std::exception& e) {
+            return words::to_word(host->error(KEL_TK_GENERAL_ERROR, std::string("host failure: ") + e.what()));
+        } catch (...) {
+            return words::to_word(host->error(KEL_TK_GENERAL_ERROR, "host failure"));
+        }
+    }
+};
+
+namespace detail {
+
+template <class A, class Seq = std::make_index_sequence<A::host_words>>
+struct entry;
+template <class A, std::size_t... I>
+struct entry<A, std::index_sequence<I...>> {
+    template <std::size_t>
+    using word = kel_word;
+    static kel_word fn(word<I>... w) { return A::call(typename A::Words{w...}); }
+};
+
+}  // namespace detail
+
+// One implemented operation: its name, its key in the table and its word-level entry.
+struct HostOp {
+    const char* name;
+    std::size_t host_words;  // the host context handle included
+    kel_op_address address;
+};
+
+template <class Op, auto Impl>
+HostOp host_op() {
+    using A = Adaptor<Op, Impl>;
+    return {Op::name, A::host_words, reinterpret_cast<kel_op_address>(&detail::entry<A>::fn)};
+}
+
+// The key of an operation in the table: its name and "_v", or the bare name for a "_plus" name.
+std::string op_key(const std::string& name);
+
+// Every operation this host implements.
+const std::vector<HostOp>& implemented_ops();
+
+// The table handed to the add-in, sorted by key in byte order; its key texts live as long as the
+// program.
+class OpTable {
+public:
+    explicit OpTable(const std::set<std::string>& omit = {});
+    const kel_op_entry* data() const { return entries_.data(); }
+    int32_t count() const { return static_cast<int32_t>(entries_.size()); }
+    // The entry of a key, or null (a plain search, for the host's own tests).
+    kel_op_address find(const std::string& key) const;
+
+private:
+    std::vector<kel_op_entry> entries_;
+};
+
+}  // namespace kel::host
