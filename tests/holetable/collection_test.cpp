@@ -34,7 +34,8 @@ const json kModels = json::parse(R"({
                 { "id": 51, "origin": [0,0,0], "x": [1,0,0], "y": [0,1,0], "z": [0,0,-0.0000011], "feature": 3 },
                 { "id": 52, "origin": [0,0,0], "x": [1,0,0], "y": [0,-1,0], "z": [0,0,-1], "feature": 3 },
                 { "id": 53, "origin": [0,0,0], "x": [1e-10,0,0], "y": [0,1e-10,0], "z": [0,0,1e-10], "feature": 3 },
-                { "id": 54, "origin": [5,5,0], "x": [0.6,0.8,0], "y": [-0.8,0.6,0], "z": [0,0,1], "feature": 3 } ],
+                { "id": 54, "origin": [5,5,0], "x": [0.6,0.8,0], "y": [-0.8,0.6,0], "z": [0,0,1], "feature": 3 },
+                { "id": 55, "origin": [0,0,0], "x": [1,0,0], "y": [0,0,1], "z": [0,-1,0], "feature": 3 } ],
       "features": [
         { "id": 3, "type": 917, "name": "CS_FEAT" },
         { "id": 10, "type": 911, "diameter": 6.35, "placement": 40, "params": { "DEPTH": 5.0 },
@@ -278,6 +279,9 @@ TEST_F(CollectionTest, CoordinateSystemsFacingTheViewer) {
         {52, 1, 0, "Z into the sheet"},
         {53, 3, 0, "degenerate axes"},
         {54, 1, 1, "turned about Z"},
+        {5, 4, 1, "Z toward the viewer of a turned, scaled view"},
+        {55, 2, 1, "minus Y toward the viewer of a front view"},
+        {55, 1, 0, "minus Y in the sheet of a top view"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
