@@ -19,11 +19,6 @@ bool new_items(HoleListing* listing) {
 
 void append(HoleListing* listing, const ListedItem& item) { KelArrayObjectAdd(&listing->items, -1, 1, &item); }
 
-// x and y within the tolerance and z not below it; a NaN fails.
-bool along_plus_z(const double v[3]) {
-    return std::fabs(v[0]) <= kListingTolerance && std::fabs(v[1]) <= kListingTolerance && v[2] >= -kListingTolerance;
-}
-
 bool active_feature(const KelModelitem* feature) {
     int32_t status = -1;
     return KelFeatureStatusGet(feature, &status) == KEL_TK_NO_ERROR && status == KEL_FEATURE_ACTIVE;
@@ -124,7 +119,7 @@ int placement_faces_csys_z(const double (*transform)[4], const ListedItem* item)
     if (KelSurfaceXyzdataEval(item->placement_surface, uv, nullptr, nullptr, nullptr, normal) != KEL_TK_NO_ERROR ||
         KelVectorTrfEval(normal, transform, normal) != KEL_TK_NO_ERROR)
         return 0;
-    return along_plus_z(normal) ? 1 : 0;
+    return points_along_plus_z(normal) ? 1 : 0;
 }
 
 int collect_holes(HoleListing* listing) {

@@ -7,6 +7,10 @@
 #include "holetable/storage.h"
 #include "runtime/bindings/bindings.h"
 
+bool points_along_plus_z(const double v[3]) {
+    return std::fabs(v[0]) <= kListingTolerance && std::fabs(v[1]) <= kListingTolerance && v[2] >= -kListingTolerance;
+}
+
 int invert_csys_transform(const double (*m)[4], double (*out)[4]) {
     // The host's systems have axes of equal length, so the X row alone gives the scale.
     const double s = m[0][0] * m[0][0] + m[0][1] * m[0][1] + m[0][2] * m[0][2];
@@ -59,10 +63,7 @@ int check_csys_orientation(KelMdl drawing, KelView view, const KelModelitem* csy
 
     double z[3];
     if (!model_direction_in_drawing(drawing, view, csys_data.z_vector, z)) return 0;
-    // Comparisons written so that a NaN from the host rejects the system.
-    if (!(std::fabs(z[0]) <= kListingTolerance) || !(std::fabs(z[1]) <= kListingTolerance) ||
-        !(z[2] >= -kListingTolerance))
-        return 0;
+    if (!points_along_plus_z(z)) return 0;
 
     double m[4][4] = {};
     if (KelMatrixInit(csys_data.x_vector, csys_data.y_vector, csys_data.z_vector, csys_data.origin, m) !=

@@ -8,6 +8,10 @@
 // Geometric comparisons of listings are absolute, in model or drawing units.
 constexpr double kListingTolerance = 1e-6;
 
+// A direction along +Z: x and y at most the tolerance off, z not below minus the tolerance (values
+// exactly at the tolerance pass, a NaN fails).
+bool points_along_plus_z(const double v[3]);
+
 // 1 when the coordinate system's Z axis stands perpendicular to the sheet in this view and does not
 // point into it (components exactly at the tolerance pass); to_csys then holds the transform from model
 // coordinates into the system. 0 otherwise, to_csys not to be used.
