@@ -99,7 +99,9 @@ int settings_text_parse(const char* text, ListingSettings* s) {
     // loop past its bounds.
     s->decimals = within(decimals, 0, 10, kDefaultSettings.decimals);
     double h = height;
-    s->label_height = h == -1.0 || (h >= 1e-9 && h <= 100.0) ? h : kDefaultSettings.label_height;
+    // "%f" keeps a height entered below 5e-7 as 0.000000; it reads back as 0.0 and stays so, so that a
+    // Set Up that changes nothing writes back what it found.
+    s->label_height = h == -1.0 || h == 0.0 || (h >= 1e-9 && h <= 100.0) ? h : kDefaultSettings.label_height;
     s->max_rows = max_rows == -1 ? -1 : within(max_rows, 1, 9999, kDefaultSettings.max_rows);
     s->naming = within(naming, 0, 1, kDefaultSettings.naming);
     s->sort_order = within(sort_order, -1, 2, kDefaultSettings.sort_order);

@@ -3,15 +3,26 @@
 #include "holetable/messages.h"
 #include "runtime/bindings/bindings.h"
 
+namespace {
+// Whether a choice button ended the menu being run. What KelMenuProcess hands back for a menu ended
+// by a plain KelMenuDelete is the host's affair, so an exit is told from a choice here. Menus nest,
+// and everything runs on the host's one thread.
+bool g_choice_made = false;
+}  // namespace
+
 int32_t menu_run(const char* menu, const char* file, std::initializer_list<MenuButton> buttons) {
     int32_t id = 0;
     KelMenuFileRegister(menu, file, &id);
     for (const MenuButton& b : buttons) KelMenubuttonActionSet(menu, b.name, b.action, b.data, b.integer);
     KelMenuCreate(0, menu, id);
-    // A menu left without a status reports none: the variable keeps a value that no button uses.
+    const bool outer_choice = g_choice_made;
+    g_choice_made = false;
     int32_t status = -1;
     KelMenuProcess(menu, &status);
-    return status;
+    const bool chosen = g_choice_made;
+    g_choice_made = outer_choice;
+    // A menu left without a choice reports none: a value that no button uses.
+    return chosen ? status : kNoChoice;
 }
 
 // KelMenuDelete takes no arguments while the host calls actions with two; the adaptor keeps the call
@@ -26,6 +37,7 @@ int32_t menu_end_with_status(void*, int32_t status) {
     } else if (status == 1) {
         show_message("USER Any further hole lables will be displayed in alphanumeric format.");
     }
+    g_choice_made = true;
     KelMenuDeleteWithStatus(status);
     return 1;
 }

@@ -13,8 +13,11 @@ struct MenuButton {
     int32_t integer;
 };
 
-// Registers the menu anew, binds the buttons in order, creates and runs it; returns the status that
-// ended it.
+// What menu_run answers for a menu left through its exit, whatever the host hands back then.
+constexpr int32_t kNoChoice = -1;
+
+// Registers the menu anew, binds the buttons in order, creates and runs it; returns the status of the
+// choice button that ended it, or kNoChoice.
 int32_t menu_run(const char* menu, const char* file, std::initializer_list<MenuButton> buttons);
 
 // The action of exit buttons: ends the current menu without a status.

@@ -67,29 +67,48 @@ void slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value)
 }
 
 namespace {
-bool slot_read(const KelExtdataClass* cls, const char* slot, int32_t* type, void** value) {
+// A stored value as the host hands it back: outside input, trusted only within the size reported.
+struct SlotValue {
+    int32_t type = 0;
+    int32_t size = 0;
+    const void* data = nullptr;
+};
+
+bool slot_read(const KelExtdataClass* cls, const char* slot, SlotValue* out) {
     KelExtdataSlot rec;
     slot_record(cls, slot, &rec);
-    int32_t value_size = 0;
-    return KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, type, &value_size, value) == KEL_TK_NO_ERROR;
+    void* value = nullptr;
+    if (KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, &out->type, &out->size, &value) != KEL_TK_NO_ERROR)
+        return false;
+    out->data = value;
+    return value != nullptr && out->size >= 0;
 }
 }  // namespace
 
 int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size) {
-    int32_t type = 0;
-    void* value = nullptr;
-    if (!slot_read(cls, slot, &type, &value)) return 0;
-    wide_copy(out, size, static_cast<const kel_wchar*>(value));
+    SlotValue v;
+    if (!slot_read(cls, slot, &v) || v.type != KEL_EXTDATA_WIDE_TEXT) return 0;
+    if (size == 0) return 1;
+    // The text ends at its terminator or at the size reported, whichever comes first, and is cut to
+    // the caller's buffer; units are copied bytewise since the host need not align them.
+    const auto* bytes = static_cast<const unsigned char*>(v.data);
+    std::size_t units = static_cast<std::size_t>(v.size) / sizeof(kel_wchar);
+    std::size_t n = 0;
+    for (; n < units && n + 1 < size; ++n) {
+        kel_wchar unit;
+        std::memcpy(&unit, bytes + n * sizeof(kel_wchar), sizeof unit);
+        if (unit == 0) break;
+        out[n] = unit;
+    }
+    out[n] = 0;
     return 1;
 }
 
 int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out) {
-    int32_t type = 0;
-    void* value = nullptr;
-    if (!slot_read(cls, slot, &type, &value)) return 0;
-    // Stored data is outside input: only an integer value is as long as an integer.
-    if (value == nullptr || type != KEL_EXTDATA_INT) return 0;
-    std::memcpy(out, value, sizeof *out);
+    SlotValue v;
+    if (!slot_read(cls, slot, &v)) return 0;
+    if (v.type != KEL_EXTDATA_INT || static_cast<std::size_t>(v.size) < sizeof *out) return 0;
+    std::memcpy(out, v.data, sizeof *out);
     return 1;
 }
 

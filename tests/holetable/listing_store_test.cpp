@@ -71,6 +71,8 @@ protected:
     KelView top = nullptr;
     KelView front = nullptr;
 
+    kh::Host& host() { return host_; }
+
 private:
     kh::Host host_;
     kh::Host::Scope scope_;
@@ -212,6 +214,85 @@ TEST_F(ListingStoreTest, CountOfAnotherTypeIsNotReadAsAnInteger) {
     int32_t count = -1;
     EXPECT_FALSE(listing_count_get(drawing, &count));
     EXPECT_EQ(count, 0);
+}
+
+// Every slot a command reads, damaged by other software or handed back by a host without its
+// terminator: a slot of another type reads as absent, and no read goes past the size reported.
+TEST_F(ListingStoreTest, DamagedSlotsReadAsAbsent) {
+    enum class Damage { none, as_int, as_double, empty_text, unterminated };
+    const auto observe = [this](const char* slot) -> std::string {
+        std::string what = slot;
+        if (what == "NL") {
+            int32_t count = -1;
+            return listing_count_get(drawing, &count) ? "count " + std::to_string(count) : "absent";
+        }
+        if (what == "L1P") {
+            Record r;
+            return read(1, &r) ? "present, csys " + std::to_string(r.csys) : "absent";
+        }
+        ListingSettings st;
+        int read_all = listing_settings_read(drawing, 1, &st);
+        int32_t names = 0;
+        KelArraySizeGet(st.param_names, &names);
+        KelArrayFree(&st.param_names);
+        return std::to_string(read_all) + ", decimals " + std::to_string(st.decimals) + ", names " +
+               std::to_string(names);
+    };
+    struct Case {
+        const char* slot;
+        Damage damage;
+        std::string expected;
+    } cases[] = {
+        {"NL", Damage::none, "count 1"},
+        {"NL", Damage::as_double, "absent"},
+        {"NL", Damage::empty_text, "absent"},
+        {"L1SN", Damage::none, "1, decimals 6, names 1"},
+        {"L1SN", Damage::as_int, "0, decimals 3, names 0"},
+        {"L1SN", Damage::as_double, "0, decimals 3, names 0"},
+        {"L1SN", Damage::empty_text, "1, decimals 3, names 1"},
+        {"L1SN", Damage::unterminated, "1, decimals 6, names 1"},
+        {"L1SP", Damage::as_int, "0, decimals 6, names 0"},
+        {"L1SP", Damage::as_double, "0, decimals 6, names 0"},
+        {"L1SP", Damage::empty_text, "1, decimals 6, names 0"},
+        {"L1P", Damage::none, "present, csys 5"},
+        {"L1P", Damage::as_int, "absent"},
+        {"L1P", Damage::as_double, "absent"},
+        {"L1P", Damage::empty_text, "absent"},
+        {"L1P", Damage::unterminated, "present, csys 5"},
+    };
+    KelExtdataClass cls;
+    holetable_class_ensure(drawing, &cls);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.slot << " damage " << static_cast<int>(c.damage));
+        host().extdata_text_terminated = true;
+        slot_int_write(&cls, "NL", 1);
+        slot_text_write(&cls, "L1SN", u"0 6 0.750000 30 0 2");
+        slot_text_write(&cls, "L1SP", u"DEPTH ");
+        slot_text_write(&cls, "L1P", u"0 2 5 911 1 1 3 4");
+        KelExtdataSlot rec{};
+        rec.owner = &cls;
+        narrow_to_wide(rec.name, KEL_NAME_SIZE, c.slot);
+        const int32_t as_int = 7;
+        const double as_double = 2.5;
+        switch (c.damage) {
+            case Damage::as_int:
+                KelExtdataSlotWrite(&rec, KEL_EXTDATA_KEY_BY_NAME, KEL_EXTDATA_INT, 0, &as_int);
+                break;
+            case Damage::as_double:
+                KelExtdataSlotWrite(&rec, KEL_EXTDATA_KEY_BY_NAME, KEL_EXTDATA_DOUBLE, 0, &as_double);
+                break;
+            case Damage::empty_text:
+                slot_text_write(&cls, c.slot, u"");
+                break;
+            case Damage::unterminated:
+                host().extdata_text_terminated = false;
+                break;
+            case Damage::none:
+                break;
+        }
+        EXPECT_EQ(observe(c.slot), c.expected);
+    }
+    host().extdata_text_terminated = true;
 }
 
 }  // namespace

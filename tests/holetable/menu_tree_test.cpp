@@ -91,6 +91,25 @@ TEST(MenuTreeTest, LeavingListTypeEndsCreateWithoutAMessage) {
     EXPECT_EQ(lines_starting(s, "menu \"List Type\" closed"), Lines{R"(menu "List Type" closed, status -1)"});
 }
 
+TEST(MenuTreeTest, ListTypeButtonsCloseWithTheirKind) {
+    struct Case {
+        const char* button;
+        const char* closed;
+    } cases[] = {
+        {"Holes", R"(menu "List Type" closed, status 911)"},
+        {"Datum Points", R"(menu "List Type" closed, status 931)"},
+        {"Datum Axes", R"(menu "List Type" closed, status 926)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        // The drawing has no views: Create stops at the first thing it needs of one.
+        auto s = run(scenario(std::string(R"({ "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": ")") +
+                              c.button + R"(" }, { "menu": "Hole Table", "pick": "Hole Table" })"));
+        EXPECT_RAN_OK(s);
+        EXPECT_EQ(lines_starting(s, "menu \"List Type\" closed"), Lines{c.closed});
+    }
+}
+
 TEST(MenuTreeTest, CommandsReturnToTheHoleTableMenu) {
     auto s = run(scenario(R"(
         { "menu": "Hole Table", "pick": "Update" }, { "menu": "Hole Table", "pick": "Delete" },

@@ -148,7 +148,7 @@ TEST_F(BindingTest, ContextIsReadAtEveryCall) {
 TEST_F(BindingTest, MissResultsByVariant) {
     fake::Table{}.install();
     EXPECT_EQ(KelIsQuorvelModeler(), 0u);
-    EXPECT_EQ(keldrw_get_view_model(1, 2), 0u);
+    EXPECT_EQ(keldrw_get_view_model(nullptr, 2), nullptr);
     EXPECT_EQ(KelValueAlloc(1), static_cast<kel_word>(KEL_TK_COMM_ERROR));
     EXPECT_EQ(keldb_edge_tesselation_plus(1, 2, 3), 0u);
     EXPECT_EQ(keldb_traverse_assembly_plus(1, 2, 3, 4, 5, 6, 7), static_cast<kel_word>(-1));
@@ -303,7 +303,7 @@ TEST_F(BindingTest, ShortFormsAppendOne) {
     table.add(kDisplay, fake::op<kDisplay, 4>()).add(kCreate, fake::op<kCreate, 4>()).add(kMerge, fake::op<kMerge, 8>());
     table.install();
     keldrw_display_table_short(42);
-    keldrw_create_table_short(5, 6);
+    keldrw_create_table_short(reinterpret_cast<KelMdl>(5), reinterpret_cast<const KelTableCreateRecord*>(6));
     keldrw_merge_table_cells_short(1, 2, 3, 4, 5, 6);
     EXPECT_EQ(calls().at(0).words, (Words{ctx(), 0, 42, 1}));
     EXPECT_EQ(calls().at(1).words, (Words{ctx(), 5, 6, 1}));

@@ -122,6 +122,8 @@ public:
     // The status KelMenuProcess hands back for a menu ended by a plain KelMenuDelete; none: the
     // caller's variable is left alone.
     std::optional<int32_t> status_without_choice = -1;
+    // Whether a text read from external data comes with its terminator.
+    bool extdata_text_terminated = true;
     // What KelMenuStringsSelect handed out last: valid until its next call.
     std::vector<std::u16string> selected_texts;
     std::vector<kel_wchar*> selected;

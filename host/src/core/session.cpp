@@ -110,6 +110,7 @@ struct Session::State {
     std::set<std::string> omit;
     std::string working_dir;  // empty: the process's own
     std::optional<int32_t> menu_delete_status = -1;
+    bool extdata_text_terminated = true;
 
     std::unique_ptr<kh::Host> host;
     Outcome outcome = Outcome::not_run;
@@ -182,6 +183,9 @@ Session Session::from_json(const std::string& text) {
                     } else {
                         bad("options.menu_delete_status", "an integer or \"keep\" is expected");
                     }
+                } else if (ot.key() == "extdata_text_terminated") {
+                    if (!ot->is_boolean()) bad("options.extdata_text_terminated", "true or false is expected");
+                    st->extdata_text_terminated = ot->get<bool>();
                 } else if (ot.key() == "omit") {
                     if (!ot->is_array()) bad("options.omit", "an array of operation names is expected");
                     for (const json& n : *ot) st->omit.insert(text_of(n, "options.omit"));
@@ -284,6 +288,7 @@ Outcome Session::run(const std::string& addin_path) {
     kh::Host& host = *st.host;
     kh::Host::Scope scope(host);
     host.status_without_choice = st.menu_delete_status;
+    host.extdata_text_terminated = st.extdata_text_terminated;
 
     auto finish = [&](Outcome outcome, std::string error) {
         std::size_t left = host.arrays.release_all();

@@ -183,7 +183,8 @@ kel_status KelExtdataSlotRead(const KelExtdataSlot* record, int32_t key_mode, in
             source = &slot->double_value;
             break;
         default:
-            bytes = (slot->text_value.size() + 1) * sizeof(kel_wchar);
+            // A host may hand a text back without its terminator, its size counting the units only.
+            bytes = (slot->text_value.size() + (h.extdata_text_terminated ? 1 : 0)) * sizeof(kel_wchar);
             source = slot->text_value.c_str();
             break;
     }

@@ -228,6 +228,80 @@ typedef struct kel_op_entry {
     const char* name;
 } kel_op_entry;
 
+/* Drawing tables. The creation record: the top-left corner, the column and row counts, per-column
+ * values, the column widths and the row heights. */
+#define KEL_TABLE_MAX_COLUMNS 50
+#define KEL_TABLE_MAX_ROWS 100
+typedef struct KelTableCreateRecord {
+    double corner[3];
+    int32_t columns;
+    int32_t rows;
+    int32_t column_values[KEL_TABLE_MAX_COLUMNS];
+    int32_t layout;
+    int32_t reserved;
+    double column_widths[KEL_TABLE_MAX_COLUMNS];
+    double row_heights[KEL_TABLE_MAX_ROWS];
+} KelTableCreateRecord;
+
+/* Detail notes. A note of one line of one text. keldtl_create copies what it keeps of the record, its
+ * line array and text records: the caller owns them and may release them once it returns. */
+enum { KEL_NOTE_KIND = 101, KEL_NOTE_SHOW = 502, KEL_NOTE_HIDE = 503, KEL_SELECT_NOTE = 24 };
+#define KEL_NOTE_FONT_UNITS 34
+#define KEL_NOTE_TEXT_UNITS 82
+typedef struct KelNoteText {
+    double height; /* negative: the drawing's default height */
+    double width_factor;
+    double angle;
+    double slant;
+    kel_wchar font[KEL_NOTE_FONT_UNITS];
+    kel_wchar text[KEL_NOTE_TEXT_UNITS];
+} KelNoteText;
+typedef struct KelNoteLine {
+    int32_t text_count;
+    KelNoteText* texts;
+} KelNoteLine;
+typedef struct KelNoteRecord {
+    int32_t kind;
+    int32_t attach;
+    int32_t line_count;
+    KelNoteLine* lines;
+    int32_t reserved16[2];
+    int32_t leaders;
+    int32_t reserved28[7];
+    int32_t visible;
+    int32_t reserved60[41];
+    double position[3];
+    int32_t reserved248[6];
+    KelView view;
+    int32_t reserved276[11];
+    int32_t reserved320;
+    int32_t reserved324;
+} KelNoteRecord;
+
+/* The sheet: a record of 64 bytes and its data, of which the first value is the sheet factor. */
+typedef struct KelSheetRecord {
+    double values[8];
+} KelSheetRecord;
+#define KEL_SHEET_DATA_VALUES 8
+
+/* Selections. KelSelect hands out host-owned selections, valid until its next call. */
+typedef struct KelAsmcomppath {
+    KelMdl owner;
+    int32_t comp_ids[25];
+    int32_t comp_id_count;
+} KelAsmcomppath;
+
+/* The records kel_select hands out (host-owned, valid until its next call): the item's type, its id
+ * and a following field, then where it was picked. kel_show_select highlights the item a record names. */
+typedef struct KelSelectRecord {
+    int32_t item_type;
+    int32_t item_id;
+    int32_t following;
+    int32_t view_id;
+    double point[3];
+} KelSelectRecord;
+enum { KEL_SELECT_TABLE = 22, KEL_MOUSE_ANY_BUTTON = 8191 };
+
 /* Host operations by the number of words they receive, the host context handle included. */
 typedef kel_word (*kel_op_fn0)(void);
 typedef kel_word (*kel_op_fn1)(kel_word);
