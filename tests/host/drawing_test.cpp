@@ -1,5 +1,6 @@
 // The drawing file: the whole state saves and loads with nothing lost; bad states and scenarios are
 // refused with a message that names the field.
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -13,7 +14,7 @@ using namespace hosttest;
 TEST(DrawingFile, StateSurvivesSaveAndLoad) {
     json state = {
         {"models",
-         {{{"name", "PLATE"}, {"type", "part"}, {"features", {{{"id", 10}, {"type", "hole"}}}}},
+         {{{"name", "PLATE"}, {"type", "part"}, {"material", {{"name", "STEEL"}}}},
           {{"name", "ASM"}, {"type", "assembly"}}}},
         {"drawing",
          {{"name", "PLATE_DRW"},
@@ -45,7 +46,8 @@ TEST(DrawingFile, StateSurvivesSaveAndLoad) {
     EXPECT_EQ(again.current(), d);
     EXPECT_EQ(d->next_view_id, 9);
     ASSERT_EQ(d->views.size(), 1u);
-    EXPECT_EQ(d->views[0].extra["origin"], json({100, 150}));
+    EXPECT_EQ(d->views[0].scale, 0.5);
+    EXPECT_EQ(d->views[0].origin, (std::array<double, 2>{100, 150}));
     const kh::ExtClass& c = d->classes.at(0);
     EXPECT_EQ(c.next_slot_id, 22);
     EXPECT_EQ(c.slots[1].id, 12) << "a slot without an id took the next one";
@@ -54,7 +56,7 @@ TEST(DrawingFile, StateSurvivesSaveAndLoad) {
     EXPECT_EQ(c.slots[3].type, 0);
     EXPECT_TRUE(std::isnan(c.slots[4].double_value));
     EXPECT_EQ(c.slots[5].text_value, std::u16string(u"a\xD800z"));
-    EXPECT_EQ(again.model_named("PLATE")->extra["features"][0]["id"], 10) << "fields not modelled yet are kept";
+    EXPECT_EQ(again.model_named("PLATE")->extra["material"]["name"], "STEEL") << "fields not modelled yet are kept";
 }
 
 TEST(DrawingFile, BadStatesAreRefusedNamingTheField) {

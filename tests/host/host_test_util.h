@@ -66,6 +66,15 @@ public:
         return false;
     }
 
+    // True while no transcript line tells of an operation the caller misused: an answer the caller
+    // may expect is not written as one.
+    bool host_misuse_free() const {
+        for (const std::string& line : host_.transcript()) {
+            if (line.rfind("error ", 0) == 0) return false;
+        }
+        return true;
+    }
+
 private:
     kh::Host host_;
     kh::Host::Scope scope_;

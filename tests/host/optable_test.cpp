@@ -36,7 +36,7 @@ TEST(OpTable, IsSortedByKeyAndEveryOperationIsFoundByBisection) {
         EXPECT_EQ(bisect(table.data(), table.count(), kh::op_key(op.name).c_str()), op.address) << op.name;
     }
     EXPECT_EQ(bisect(table.data(), table.count(), "KelMenuCreate"), nullptr) << "keys carry _v";
-    EXPECT_EQ(bisect(table.data(), table.count(), "KelSolidFeatVisit_v"), nullptr);
+    EXPECT_EQ(bisect(table.data(), table.count(), "KelAnimframeCreate_v"), nullptr) << "not implemented";
 }
 
 TEST(OpTable, KeysAppendVExceptForPlusNames) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "host/src/core/text_util.h"
 
@@ -144,6 +145,14 @@ void Host::script_error(const Step* step, const std::string& what) {
         script_failure_ = "script ended after " + std::to_string(script_.size()) + " steps: " + what;
     }
     note("script error: " + script_failure_);
+}
+
+void Host::release_leftovers() {
+    selections.clear();
+    for (auto [count, what] : {std::pair{arrays.release_all(), "host arrays"}, std::pair{paths.release_all(), "element paths"},
+                               std::pair{values.release_all(), "values"}, std::pair{geometry.release_all(), "geometry data"}}) {
+        if (count != 0) note("warning " + std::to_string(count) + " " + what + " were not freed");
+    }
 }
 
 void Host::finish_script() {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "host/src/core/arrays.h"
+#include "host/src/core/tracked.h"
 #include "host/src/model/database.h"
+#include "host/src/model/held.h"
 #include "host/src/ui/script.h"
 #include "host/src/ui/text_files.h"
 #include "kelmar/host.h"
@@ -112,7 +114,15 @@ public:
     void set_prompt(std::string prompt) { prompt_ = std::move(prompt); }
     const std::string& prompt() const { return prompt_; }
 
+    // At the end of a run: host memory the add-in left behind is released and reported.
+    void release_leftovers();
+
     ArrayStore arrays;
+    Tracked<HeldPath> paths;
+    Tracked<HeldValue> values;
+    Tracked<KelGeomitemdata> geometry;
+    std::map<const void*, const HeldValue*> selections;  // live selections, with the value owning each
+    ItemHandles item_handles;
     Database db;
     std::map<std::string, MenuDef> menus;  // registered, by menu name
     std::vector<OpenMenu> open_menus;      // created menus, innermost last

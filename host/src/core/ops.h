@@ -32,7 +32,7 @@ kel_status KelMenuStringsSelect(const kel_wchar* title, kel_wchar** strings, int
                                 kel_wchar*** selected, int32_t* count);
 kel_status KelInfoWindowDisplay(const kel_wchar* file, const void* unused1, const void* unused2);
 
-// Models and external data.
+// Models, external data and views.
 kel_status KelMdlCurrentGet(KelMdl* model);
 kel_status KelExtdataClassRegister(KelMdl model, const kel_wchar* name, KelExtdataClass* out);
 kel_status KelExtdataClassNamesList(KelMdl model, int32_t* count, KelName** names);
@@ -42,6 +42,43 @@ kel_status KelExtdataSlotWrite(const KelExtdataSlot* slot, int32_t key_mode, int
 kel_status KelExtdataSlotRead(const KelExtdataSlot* slot, int32_t key_mode, int32_t* type, int32_t* size,
                               void** value);
 kel_status KelExtdataSlotDelete(const KelExtdataSlot* slot, int32_t key_mode);
+
+// Features and their element values.
+kel_status KelSolidFeatVisit(KelMdl model, KelFeatureVisitAction action, KelFeatureFilterAction filter, void* data);
+kel_status KelFeatureTypeGet(const KelModelitem* feature, int32_t* type);
+kel_status KelFeatureStatusGet(const KelModelitem* feature, int32_t* status);
+kel_status KelFeatureGeomitemVisit(const KelModelitem* feature, int32_t item_type, KelGeomitemVisitAction action,
+                                   KelGeomitemFilterAction filter, void* data);
+kel_status KelParameterInit(const KelModelitem* owner, const kel_wchar* name, KelParameter* param);
+kel_status KelElempathAlloc(KelElempath* path);
+kel_status KelElempathDataSet(KelElempath path, const KelElempathItem* items, int32_t count);
+kel_status KelElempathFree(KelElempath* path);
+kel_status KelFeatureElemValueGet(const KelModelitem* feature, KelElempath path, KelValue* value);
+kel_status KelValueDataGet(KelValue value, KelValueData* data);
+kel_status KelValueFree(KelValue value);
+
+// Model items and their geometry.
+kel_status KelModelitemInit(KelMdl model, int32_t id, int32_t type, KelModelitem* item);
+kel_status KelModelitemNameGet(const KelModelitem* item, kel_wchar* name);
+kel_status KelGeomitemIsInactive(const KelModelitem* item, int32_t* inactive);
+kel_status KelGeomitemFeatureGet(const KelModelitem* item, KelModelitem* feature);
+kel_status KelGeomitemdataGet(const KelModelitem* item, KelGeomitemdata** data);
+kel_status KelGeomitemdataFree(KelGeomitemdata** data);
+kel_status KelSolidAxisVisit(KelMdl model, KelAxisVisitAction action, KelAxisFilterAction filter, void* data);
+kel_status KelAxisIdGet(KelAxis axis, int32_t* id);
+kel_status KelPointInit(KelMdl model, int32_t id, KelPoint* point);
+kel_status KelPointCoordGet(KelPoint point, double* xyz);
+kel_status KelSelectionModelitemGet(KelSelection selection, KelModelitem* item);
+kel_status KelSurfaceInit(KelMdl model, int32_t id, KelSurface* surface);
+kel_status KelSurfaceXyzdataEval(KelSurface surface, const double* uv, double* point, double* der1, double* der2,
+                                 double* normal);
+
+// Transforms.
+kel_status KelMatrixInit(const double* x, const double* y, const double* z, const double* origin, double (*m)[4]);
+kel_status KelPntTrfEval(const double* point, const double (*m)[4], double* out);
+kel_status KelVectorTrfEval(const double* vector, const double (*m)[4], double* out);
+kel_status kel_transform_to_draw(const double* model_point, KelMdl drawing, int32_t view_id, double* out);
+
 int32_t kel_element_info(KelMdl model, const KelElementRecord* records, int32_t count, int32_t flags,
                          KelElementRecord* out);
 kel_status keldev_pass_version_info(int32_t version);

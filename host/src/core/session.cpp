@@ -291,8 +291,7 @@ Outcome Session::run(const std::string& addin_path) {
     host.extdata_text_terminated = st.extdata_text_terminated;
 
     auto finish = [&](Outcome outcome, std::string error) {
-        std::size_t left = host.arrays.release_all();
-        if (left != 0) host.note("warning " + std::to_string(left) + " host arrays were not freed");
+        host.release_leftovers();
         st.outcome = outcome;
         st.error = std::move(error);
         return outcome;

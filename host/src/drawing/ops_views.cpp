@@ -1,4 +1,6 @@
-// Drawing views by id and by handle.
+// Drawing views by id and by handle, and model points seen through a view.
+#include <string>
+
 #include "host/src/core/host.h"
 #include "host/src/core/ops.h"
 
@@ -24,6 +26,19 @@ int32_t kel_element_info(KelMdl model, const KelElementRecord* records, int32_t 
         out[found++] = result;
     }
     return found;
+}
+
+kel_status kel_transform_to_draw(const double* model_point, KelMdl drawing, int32_t view_id, double* out) {
+    Host& h = *Host::current();
+    const Model* m = h.db.model_of(drawing);
+    if (m == nullptr) return h.error(KEL_TK_BAD_INPUTS, "not a model handle");
+    if (m->type != "drawing") return h.error(KEL_TK_BAD_INPUTS, "model \"" + m->name + "\" is not a drawing");
+    if (model_point == nullptr || out == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null point");
+    const View* v = m->view_by_id(view_id);
+    if (v == nullptr) return KEL_TK_E_NOT_FOUND;  // a view deleted since: the caller may expect it
+    Vec3 sheet = v->to_sheet({model_point[0], model_point[1], model_point[2]});
+    for (std::size_t i = 0; i < 3; ++i) out[i] = sheet[i];
+    return KEL_TK_NO_ERROR;
 }
 
 }  // namespace kel::host::impl

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <limits>
 #include <set>
 #include <stdexcept>
 
+#include "host/src/core/json_fields.h"
 #include "host/src/core/text_util.h"
 
 namespace kel::host {
@@ -16,82 +19,7 @@ namespace {
 
 enum : unsigned { tag_model = 1, tag_view = 2 };
 
-[[noreturn]] void bad(const std::string& where, const std::string& what) {
-    throw std::runtime_error(where + ": " + what);
-}
-
-int32_t int32_field(const json& value, const std::string& where) {
-    if (!value.is_number_integer()) bad(where, "an integer is expected");
-    auto v = value.get<int64_t>();
-    if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max())) {
-        bad(where, "out of the 32-bit range");
-    }
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-        bad(where, "out of the 32-bit range");
-    }
-    return static_cast<int32_t>(v);
-}
-
-std::string string_field(const json& value, const std::string& where) {
-    if (!value.is_string()) bad(where, "a string is expected");
-    return value.get<std::string>();
-}
-
-json double_to_json(double v) {
-    if (std::isfinite(v)) return v;
-    // JSON has no infinity or NaN: keep the bits, so that nothing is lost.
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof v);
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(bits));
-    return json{{"double_bits", buf}};
-}
-
-double double_from_json(const json& value, const std::string& where) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_object() && value.size() == 1 && value.contains("double_bits") && value["double_bits"].is_string()) {
-        std::string hex = value["double_bits"].get<std::string>();
-        if (hex.size() == 16 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-            uint64_t bits = std::stoull(hex, nullptr, 16);
-            double v;
-            std::memcpy(&v, &bits, sizeof v);
-            return v;
-        }
-    }
-    bad(where, "a number or {\"double_bits\": 16 hex digits} is expected");
-}
-
-void check_keys(const json& obj, const std::string& where, std::initializer_list<const char*> known) {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool ok = false;
-        for (const char* k : known) ok = ok || it.key() == k;
-        if (!ok) bad(where, "unknown field \"" + it.key() + "\"");
-    }
-}
-
 }  // namespace
-
-json wide_to_json(const std::u16string& text) {
-    if (is_valid_utf16(text)) return to_utf8(text);
-    json units = json::array();
-    for (char16_t u : text) units.push_back(static_cast<unsigned>(u));
-    return json{{"utf16", units}};
-}
-
-std::u16string wide_from_json(const json& value, const std::string& where) {
-    if (value.is_string()) return to_utf16(value.get<std::string>());
-    if (value.is_object() && value.size() == 1 && value.contains("utf16") && value["utf16"].is_array()) {
-        std::u16string out;
-        for (const json& u : value["utf16"]) {
-            if (!u.is_number_unsigned() || u.get<uint64_t>() == 0 || u.get<uint64_t>() > 0xFFFF) {
-                bad(where, "utf16 units are numbers from 1 to 65535");
-            }
-            out += static_cast<char16_t>(u.get<unsigned>());
-        }
-        return out;
-    }
-    bad(where, "a string or {\"utf16\": [units]} is expected");
-}
 
 Slot* ExtClass::find(const std::u16string& slot) {
     for (Slot& s : slots) {
@@ -153,6 +81,67 @@ Model* Database::model_named(const std::string& name) {
     return nullptr;
 }
 
+const Model* Database::find(const std::string& name) const {
+    for (const auto& m : models_) {
+        if (m->name == name) return m.get();
+    }
+    return nullptr;
+}
+
+void Database::check_references() const {
+    for (const auto& m : models_) {
+        std::string where = "model \"" + m->name + "\"";
+        for (const View& v : m->views) {
+            if (v.shown_model.empty()) continue;
+            const Model* shown = find(v.shown_model);
+            if (shown == nullptr) bad(where + " view \"" + v.name + "\".model", "no model \"" + v.shown_model + "\"");
+            if (shown->type == "drawing") {
+                bad(where + " view \"" + v.name + "\".model", "\"" + v.shown_model + "\" is a drawing, not a solid");
+            }
+        }
+        for (const Component& c : m->solid.components) {
+            std::string cw = where + " component " + std::to_string(c.id) + ".model";
+            const Model* placed = find(c.model);
+            if (placed == nullptr) bad(cw, "no model \"" + c.model + "\"");
+            if (placed->type == "drawing") bad(cw, "\"" + c.model + "\" is a drawing, not a solid");
+        }
+    }
+    // An assembly that contains itself, directly or further down, has no end.
+    std::map<const Model*, int> state;  // 1 being walked, 2 done
+    std::function<void(const Model&)> walk = [&](const Model& m) {
+        state[&m] = 1;
+        for (const Component& c : m.solid.components) {
+            const Model* placed = find(c.model);
+            int s = state[placed];
+            if (s == 1) {
+                bad("model \"" + m.name + "\" component " + std::to_string(c.id) + ".model",
+                    "\"" + c.model + "\" contains \"" + m.name + "\": an assembly cannot contain itself");
+            }
+            if (s == 0) walk(*placed);
+        }
+        state[&m] = 2;
+    };
+    for (const auto& m : models_) {
+        if (state[m.get()] == 0) walk(*m);
+    }
+}
+
+const Model* Database::component_model(const Model& top, const std::vector<int32_t>& path, Matrix4& to_top) const {
+    const Model* m = &top;
+    // Row vectors: a point of the innermost component goes through its own transform first.
+    Matrix4 total = identity4();
+    for (int32_t id : path) {
+        const Component* c = m->solid.component(id);
+        if (c == nullptr) return nullptr;
+        const Model* placed = find(c->model);
+        if (placed == nullptr) return nullptr;
+        total = compose(c->transform, total);
+        m = placed;
+    }
+    to_top = total;
+    return m;
+}
+
 Model* Database::current() { return current_.empty() ? nullptr : model_named(current_); }
 
 void Database::add_model(const json& m, const std::string& default_type) {
@@ -172,7 +161,9 @@ void Database::add_model(const json& m, const std::string& default_type) {
     for (auto it = m.begin(); it != m.end(); ++it) {
         const std::string& key = it.key();
         if (key == "name" || key == "type") continue;
-        if (key == "views") {
+        if (key == "surfaces" || key == "csys" || key == "features" || key == "components") {
+            if (model->type == "drawing") bad(where, "a drawing has no " + key + ": its views show models that do");
+        } else if (key == "views") {
             if (model->type != "drawing") bad(where, "only a drawing has views");
             if (!it->is_array()) bad(where + ".views", "an array is expected");
         } else if (key == "next_view_id") {
@@ -183,6 +174,8 @@ void Database::add_model(const json& m, const std::string& default_type) {
             model->extra[key] = *it;
         }
     }
+
+    model->solid = Solid::from_json(m, model->type == "assembly", where);
 
     int32_t max_id = 0;
     if (m.contains("views")) {
@@ -198,8 +191,12 @@ void Database::add_model(const json& m, const std::string& default_type) {
             if (v.contains("model")) {
                 view.shown_model = string_field(v["model"], vw + ".model");
             }
+            view.read_placement(v, vw);
             for (auto it = v.begin(); it != v.end(); ++it) {
-                if (it.key() != "name" && it.key() != "id" && it.key() != "model") view.extra[it.key()] = *it;
+                const std::string& k = it.key();
+                if (k != "name" && k != "id" && k != "model" && k != "orientation" && k != "scale" && k != "origin") {
+                    view.extra[k] = *it;
+                }
             }
             if (view.id != 0 && model->view_by_id(view.id)) bad(vw + ".id", "a second view with that id");
             if (view.id > max_id) max_id = view.id;
@@ -271,6 +268,7 @@ Database Database::from_json(const json& state) {
         if (db.models_.back()->type != "drawing") bad("drawing", "its type is \"drawing\"");
         db.current_ = db.models_.back()->name;
     }
+    db.check_references();
     if (state.contains("current") && state["current"].is_null()) {
         db.current_.clear();
     } else if (state.contains("current")) {
@@ -294,6 +292,7 @@ nlohmann::ordered_json Database::to_json() const {
         ojson jm = ojson::object();
         jm["name"] = m->name;
         jm["type"] = m->type;
+        for (auto it = m->solid.source.begin(); it != m->solid.source.end(); ++it) jm[it.key()] = ojson(*it);
         for (auto it = m->extra.begin(); it != m->extra.end(); ++it) jm[it.key()] = ojson(*it);
         if (m->type == "drawing") {
             ojson views = ojson::array();
@@ -302,6 +301,7 @@ nlohmann::ordered_json Database::to_json() const {
                 jv["id"] = v.id;
                 jv["name"] = v.name;
                 if (!v.shown_model.empty()) jv["model"] = v.shown_model;
+                for (auto it = v.placement.begin(); it != v.placement.end(); ++it) jv[it.key()] = ojson(*it);
                 for (auto it = v.extra.begin(); it != v.extra.end(); ++it) jv[it.key()] = ojson(*it);
                 views.push_back(std::move(jv));
             }

@@ -1,5 +1,5 @@
-// The host's model database: models, the drawing with its views, external data per model. It saves
-// to and loads from JSON, the drawing file, with nothing lost.
+// The host's model database: models with their solids, the drawing with its views, external data
+// per model. It saves to and loads from JSON, the drawing file, with nothing lost.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/src/core/geometry.h"
+#include "host/src/drawing/view.h"
+#include "host/src/model/solid.h"
 #include "kelmar/host.h"
 
 namespace kel::host {
@@ -31,17 +34,10 @@ struct ExtClass {
     Slot* find(const std::u16string& slot);
 };
 
-struct View {
-    int32_t id = 0;
-    std::string name;
-    std::string shown_model;  // the model the view shows, empty for none
-    nlohmann::json extra = nlohmann::json::object();  // fields kept for the parts not modelled here
-    uintptr_t handle = 0;
-};
-
 struct Model {
     std::string name;
     std::string type;  // "part", "assembly" or "drawing"
+    Solid solid;       // parts and assemblies
     std::vector<View> views;  // drawings only
     int32_t next_view_id = 1;
     std::vector<ExtClass> classes;  // in registration order
@@ -54,6 +50,7 @@ struct Model {
 
     ExtClass* find_class(const std::u16string& name);
     View* view_by_id(int32_t id);
+    const View* view_by_id(int32_t id) const { return const_cast<Model*>(this)->view_by_id(id); }
     View* view_by_handle(const void* handle);
 };
 
@@ -82,17 +79,21 @@ public:
 
     const std::vector<std::unique_ptr<Model>>& models() const { return models_; }
 
+    // The model an item lies in when it is reached from `top` through components, by their ids
+    // from the outermost, and the transform from its coordinates into top's; null for an id that
+    // is not a component at its place.
+    const Model* component_model(const Model& top, const std::vector<int32_t>& path, Matrix4& to_top) const;
+
 private:
     uintptr_t new_handle(unsigned tag);
     void add_model(const nlohmann::json& m, const std::string& default_type);
+    // References between models: views to the models they show, components to their models.
+    void check_references() const;
+    const Model* find(const std::string& name) const;
 
     std::vector<std::unique_ptr<Model>> models_;
     std::string current_;
     uintptr_t next_handle_ = 1;
 };
-
-// Wide text in JSON: a string when it is valid UTF-16, else {"utf16": [units]}.
-nlohmann::json wide_to_json(const std::u16string& text);
-std::u16string wide_from_json(const nlohmann::json& value, const std::string& where);
 
 }  // namespace kel::host
