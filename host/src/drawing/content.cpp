@@ -102,12 +102,13 @@ ojson point_json(const Vec3& p) {
     return out;
 }
 
-Note note_from_json(const json& n, const std::set<int32_t>& views, const std::string& list_where) {
+Note note_from_json(const json& n, const std::set<int32_t>& views, const std::string& model_where) {
+    std::string list_where = model_where + ".notes";
     if (!n.is_object() || !n.contains("id")) bad(list_where, "objects with \"id\" are expected");
     check_keys(n, list_where, {"id", "lines", "position", "view", "shown"});
     Note note;
     note.id = int32_field(n["id"], list_where + ".id");
-    std::string where = "note " + std::to_string(note.id);
+    std::string where = model_where + " note " + std::to_string(note.id);
     if (note.id < 1) bad(where + ".id", "note ids are positive");
     if (!n.contains("lines") || !n["lines"].is_array() || n["lines"].empty()) {
         bad(where + ".lines", "at least one line is expected");
@@ -144,7 +145,7 @@ DrawingContent DrawingContent::from_json(const json& m, const std::vector<int32_
     std::set<int32_t> views(view_ids.begin(), view_ids.end());
     int32_t max_note = 0;
     for (const json& n : array_field(m, "notes", where)) {
-        Note note = note_from_json(n, views, where + ".notes");
+        Note note = note_from_json(n, views, where);
         if (c.notes.count(note.id) != 0) bad(where + " note " + std::to_string(note.id), "a second note with that id");
         max_note = std::max(max_note, note.id);
         c.notes.emplace(note.id, std::move(note));
