@@ -1,27 +1,72 @@
-// Create, Update and Delete.
+// What Create, Update and Delete share: the item kind, the yes/no prompt, collection by kind.
 #include "holetable/commands.h"
-#include "holetable/menu.h"
-#include "holetable/messages.h"
 
-namespace {
-// The kind of item the new listing holds (911, 931 or 926), or a negative status when the user left.
-int32_t ask_item_type() {
-    show_message("USER Select type of item to list");
-    return menu_run("List Type", "listitemtype.mnu",
-                    {
-                        {"Holes", menu_end_with_status, nullptr, 911},
-                        {"Datum Points", menu_end_with_status, nullptr, 931},
-                        {"Datum Axes", menu_end_with_status, nullptr, 926},
-                        {"List Type", menu_end_with_status, nullptr, -1},
-                    });
-}
-}  // namespace
+#include <cctype>
+#include <cstring>
 
-int32_t create_command(void*, int32_t) {
-    int32_t item_type = ask_item_type();
-    if (item_type < 0) return 0;
-    return 1;
+#include "holetable/collection.h"
+#include "holetable/naming.h"
+#include "holetable/ordering.h"
+#include "holetable/storage.h"
+#include "holetable/wide_text.h"
+#include "runtime/bindings/bindings.h"
+
+ListingArrays::~ListingArrays() {
+    if (listing_.items != nullptr) KelArrayFree(&listing_.items);
+    if (settings_.param_names != nullptr) KelArrayFree(&settings_.param_names);
 }
 
-int32_t update_command(void*, int32_t) { return 1; }
-int32_t delete_command(void*, int32_t) { return 0; }
+int drawing_view_model_get(KelMdl drawing, KelView view, KelMdl* model) {
+    int32_t id = 0;
+    if (!drawing_view_id_get(drawing, view, &id)) return 0;
+    *model = keldrw_get_view_model(drawing, id);
+    return *model != nullptr ? 1 : 0;
+}
+
+kel_status ask_yes_no(const kel_wchar* message_file, const char* default_answer, int* answer) {
+    for (;;) {
+        // The host limits the answer to 3 characters; the buffer keeps its terminator whatever it writes.
+        kel_wchar read[4] = {};
+        const kel_status status = KelMessageStringRead(4, read);
+        if (status == KEL_TK_MSG_USER_QUIT) return status;
+        char text[32] = {};
+        if (status == KEL_TK_NO_ERROR) {
+            read[3] = 0;
+            wide_to_narrow(text, sizeof text, read);
+        } else {
+            std::strncpy(text, default_answer, sizeof text - 1);
+        }
+        const int first = std::toupper(static_cast<unsigned char>(text[0]));
+        if (first == 'Y' || first == 'N') {
+            *answer = first == 'Y' ? 1 : 0;
+            return KEL_TK_NO_ERROR;
+        }
+        KelMessageDisplay(message_file, "USER Answer Y or N:");
+    }
+}
+
+int32_t collect_order_and_name(HoleListing* listing) {
+    switch (listing->item_type) {
+        case kListHoles:
+            collect_holes(listing);
+            if (listing->items == nullptr) return 0;
+            sort_holes(listing);
+            name_holes(listing);
+            break;
+        case kListDatumAxes:
+            collect_datum_axes(listing);
+            if (listing->items == nullptr) return 0;
+            sort_datum_axes(listing);
+            break;
+        case kListDatumPoints:
+            collect_datum_points(listing);
+            if (listing->items == nullptr) return 0;
+            sort_datum_points(listing);
+            break;
+        default:
+            return 0;
+    }
+    int32_t count = 0;
+    KelArraySizeGet(listing->items, &count);
+    return count;
+}

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "holetable/listing.h"
+#include "kelmar/host.h"
+
 int32_t setup_command(void* data, int32_t integer);
 int32_t create_command(void* data, int32_t integer);
 int32_t update_command(void* data, int32_t integer);
@@ -19,3 +22,25 @@ int32_t setup_sort_order(void* settings, int32_t order);
 int32_t setup_param_add(void* settings, int32_t integer);
 int32_t setup_param_delete(void* settings, int32_t integer);
 int32_t setup_param_list(void* settings, int32_t integer);
+
+// The model shown in a drawing view: 1, or 0 when the view has no id or shows no model.
+int drawing_view_model_get(KelMdl drawing, KelView view, KelMdl* model);
+// Asks until the answer starts with Y or N (any case); a read without text takes the default answer.
+// 0 with *answer 1 for yes and 0 for no, or KEL_TK_MSG_USER_QUIT when the user quits the prompt.
+kel_status ask_yes_no(const kel_wchar* message_file, const char* default_answer, int* answer);
+
+// Collects, orders and names the listing's items by its kind; the number of items (0 when none).
+int32_t collect_order_and_name(HoleListing* listing);
+
+// The arrays a command's listing owns, released when the command leaves by any path.
+class ListingArrays {
+public:
+    ListingArrays(HoleListing& listing, ListingSettings& settings) : listing_(listing), settings_(settings) {}
+    ~ListingArrays();
+    ListingArrays(const ListingArrays&) = delete;
+    ListingArrays& operator=(const ListingArrays&) = delete;
+
+private:
+    HoleListing& listing_;
+    ListingSettings& settings_;
+};

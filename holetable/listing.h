@@ -1,6 +1,7 @@
 // One listing while a command works on it, and its items (one table row each).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "holetable/settings.h"
@@ -21,6 +22,22 @@ struct ListedItem {
     int32_t param_present[kMaxParamNames];
     int32_t label_note;       // id of the hole's label note; 0 until placed, and for points and axes
 };
+
+// One table row as the host array holds it: the 32-bit layout byte for byte, and on 64-bit targets the
+// same fields with the model item owner and the surface handle widened to 8 bytes.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(offsetof(ListedItem, feature) == 0 && offsetof(ListedItem, geom_item) == 12 &&
+              offsetof(ListedItem, name) == 24 && offsetof(ListedItem, diameter) == 88 &&
+              offsetof(ListedItem, placement_surface) == 96 && offsetof(ListedItem, model_point) == 100 &&
+              offsetof(ListedItem, position) == 124 && offsetof(ListedItem, param_present) == 148 &&
+              offsetof(ListedItem, label_note) == 168 && sizeof(ListedItem) == 172);
+#else
+static_assert(offsetof(ListedItem, feature) == 0 && offsetof(ListedItem, geom_item) == 16 &&
+              offsetof(ListedItem, name) == 32 && offsetof(ListedItem, diameter) == 96 &&
+              offsetof(ListedItem, placement_surface) == 104 && offsetof(ListedItem, model_point) == 112 &&
+              offsetof(ListedItem, position) == 136 && offsetof(ListedItem, param_present) == 160 &&
+              offsetof(ListedItem, label_note) == 180 && sizeof(ListedItem) == 184);
+#endif
 
 struct HoleListing {
     KelMdl model;

@@ -170,15 +170,24 @@ void listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListi
                           int32_t last_table) {
     int32_t view_id = 0;
     drawing_view_id_get(model, view, &view_id);
-    // An empty listing stores a label range that selects no note.
+    // An empty listing stores a label range that selects no note. Holes store the range of the labels
+    // that exist: an item whose note the host refused has none, and a range taken from it could reach
+    // notes that are not the listing's.
     int32_t first_label = 0;
     int32_t last_label = -1;
     int32_t count = 0;
     if (listing->items != nullptr) KelArraySizeGet(listing->items, &count);
-    if (count > 0) {
-        const ListedItem* items = static_cast<const ListedItem*>(listing->items);
+    const ListedItem* items = static_cast<const ListedItem*>(listing->items);
+    if (count > 0 && listing->item_type != kListHoles) {
         first_label = items[0].label_note;
         last_label = items[count - 1].label_note;
+    }
+    if (listing->item_type == kListHoles) {
+        for (int32_t k = 0; k < count; ++k) {
+            if (items[k].label_note == 0) continue;
+            if (last_label < first_label) first_label = items[k].label_note;
+            last_label = items[k].label_note;
+        }
     }
     char narrow[160];
     std::snprintf(narrow, sizeof narrow, "%d %d %d %d %d %d %d %d", 0, view_id, listing->csys.id, listing->item_type,
@@ -206,6 +215,9 @@ int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id
     const char* p = narrow;
     for (int32_t& field : f)
         if (!next_int(p, &field)) return 0;
+    // Commands walk these ranges and delete what lies in them: a range no Create writes makes the
+    // listing absent, so a damaged drawing never sends them over other tables and notes.
+    if (!stored_ranges_sound(f[4], f[5], f[6], f[7])) return 0;
     KelView found = nullptr;
     if (!drawing_view_get(model, f[1], &found)) return 0;
     *view = found;
@@ -216,6 +228,15 @@ int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id
     *first_label = f[6];
     *last_label = f[7];
     return 1;
+}
+
+bool stored_ranges_sound(int32_t first_table, int32_t last_table, int32_t first_label, int32_t last_label) {
+    const int64_t tables = int64_t{last_table} - first_table + 1;
+    if (first_table < 1 || tables < 1 || tables > kMaxStoredTables) return false;
+    const int64_t labels = int64_t{last_label} - first_label + 1;
+    // An empty range, or the 0 0 of datum points and axes, selects no note.
+    if (labels <= 0 || (first_label == 0 && last_label == 0)) return true;
+    return first_label >= 1 && labels <= kMaxStoredLabels;
 }
 
 void listing_delete(KelMdl model, int32_t n) {

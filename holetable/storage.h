@@ -34,6 +34,12 @@ void listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListi
 int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id, int32_t* item_type,
                         int32_t* first_table, int32_t* last_table, int32_t* first_label, int32_t* last_label);
 void listing_delete(KelMdl model, int32_t n);
+// Whether a stored record's ranges are ones a Create can write: a table range of 1 to kMaxStoredTables
+// ids from 1 up, and a label range that is empty (first above last, or 0 0) or of at most
+// kMaxStoredLabels ids from 1 up.
+constexpr int64_t kMaxStoredTables = 100000;
+constexpr int64_t kMaxStoredLabels = 1000000;
+bool stored_ranges_sound(int32_t first_table, int32_t last_table, int32_t first_label, int32_t last_label);
 
 // A drawing view and its id.
 int drawing_view_id_get(KelMdl model, KelView view, int32_t* id);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/platform/abnormal_end.h"
+#include "runtime/platform/end_now.h"
 
 namespace {
 int vlog(std::FILE* stream, const char* format, va_list args) {
@@ -35,8 +36,10 @@ int log_fprintf(std::FILE* stream, const char* format, ...) {
         platform_abnormal_end();
     }
     log_printf("Serious internal error; cannot continue.\n");
-    // No exit routines are registered; std::exit also flushes what the process buffered.
-    std::exit(2);
+    // Nothing of ours may run after this line: destructors of static objects would release memory
+    // through the memory manager that was just found broken, and could stop a second time from inside
+    // exit. No exit routines are registered, and the log is already flushed.
+    platform_end_now(2);
 }
 
 [[noreturn]] void serious_stop(const char* operation, const char* text) {

@@ -9,7 +9,11 @@
 // Paths of at most 259 characters, as the host's file functions take them.
 constexpr std::size_t kStartupPathSize = 260;
 
-int32_t startup_context();  // -1 until start-up
+// The host context handle, -1 until start-up. Read inline: every binding call puts it in front.
+namespace startup_detail {
+inline int32_t g_context = -1;
+}
+inline int32_t startup_context() { return startup_detail::g_context; }
 const char* startup_text_dir();
 const char* startup_menu_dir();
 const kel_op_entry* startup_table();

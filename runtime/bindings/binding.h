@@ -129,8 +129,9 @@ struct core {
     static constexpr auto key = make_key(Name);
     static inline kel_op_address cache = nullptr;
 
-    // Forwards the caller's N words; the result word is the host's, or the variant's miss value.
-    static kel_word forward(const std::array<kel_word, N>& caller) {
+    // Forwards the caller's N words; the result word is the host's, or the variant's miss value. Inlined
+    // into each call site, so that a call after the first lookup costs little more than a direct call.
+    [[gnu::always_inline]] static inline kel_word forward(const std::array<kel_word, N>& caller) {
         if (cache == nullptr) cache = host_op_lookup(key.text);
         if (cache == nullptr) return miss_result(V);
 

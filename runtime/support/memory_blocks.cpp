@@ -166,12 +166,13 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
         g_last = head.prev;
         g_last_tail = prev_tail;
     }
-    std::size_t bytes = block_bytes(round8(head.size));
+    std::size_t rounded = round8(head.size);
+    std::size_t bytes = block_bytes(rounded);
     --g_blocks;
     g_requested_bytes -= head.size;  // a release never raises the peak
     g_block_bytes -= static_cast<int64_t>(bytes);
 
-    fill_released(block, bytes);
+    fill_released(block, rounded);
     if (g_settings.keep_released != 0) {
         keep_released_block(block, bytes);
     } else {

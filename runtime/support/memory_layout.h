@@ -177,11 +177,15 @@ void keep_released_block(unsigned char* block, std::size_t bytes);
 extern mem_settings_t g_settings;
 
 // Fills a released heap block with 0xFF: whole below 4000 bytes (or when released blocks are kept),
-// else its first and last 1000 bytes.
+// else its first and last 1000 bytes. The block is measured as its rounded data plus 16 bytes, its
+// size in the i386 layout, on every target: which requests are filled whole must not depend on the
+// width of the chain links.
 constexpr std::size_t kFillWhole = 4000;
 constexpr std::size_t kFillEnds = 1000;
-inline void fill_released(unsigned char* block, std::size_t bytes) {
-    if (bytes < kFillWhole || g_settings.keep_released != 0) {
+constexpr std::size_t kFillMeasuredOverhead = 16;
+inline void fill_released(unsigned char* block, std::size_t rounded) {
+    std::size_t bytes = rounded + kHead + kTail;
+    if (rounded + kFillMeasuredOverhead < kFillWhole || g_settings.keep_released != 0) {
         fill_units(block, bytes, 0xFF);
     } else {
         std::memset(block, 0xFF, kFillEnds);

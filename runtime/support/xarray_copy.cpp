@@ -13,6 +13,9 @@ void* xar_duplicate(const void* source_handle, void* target) {
         xar::View v = xar::checked_elements(elements, "xar_duplicate");
         copy = XAR_ALLOC(v.count, v.size, v.extension);
         std::memcpy(copy, v.elements, static_cast<std::size_t>(v.count) * v.size);
+        // XAR_ALLOC widens extension 1 of an empty xarray of small objects; a copy keeps the source's.
+        xar::View c = xar::checked_elements(static_cast<unsigned char*>(copy), "xar_duplicate");
+        if (c.extension != v.extension) xar::write_extension(c, v.extension);
     }
     if (target != nullptr) xar::set_elements(target, copy);
     return copy;

@@ -72,6 +72,8 @@ inline void copy_in(unsigned char* to, const void* from, std::size_t bytes) {
 
 void* XAR_ALLOC(int32_t count, int32_t object_size, int32_t extension) {
     using namespace xar;
+    // The first XAR_ALLOC of the process fixes the debug switch, whatever it asks for.
+    int32_t debug = debug_switch();
     if (count == 0 && extension == 0) return nullptr;
     if (count < 0 || object_size <= 0 || object_size > XAR_MAX_OBJECT_SIZE || extension <= 0) {
         serious_stop("XAR_ALLOC", "invalid request");
@@ -79,7 +81,7 @@ void* XAR_ALLOC(int32_t count, int32_t object_size, int32_t extension) {
     if (count == 0 && extension == 1 && object_size < 128) extension = 2;
     if (xar_get_ignore_ext() != 0) extension = 1;
     int32_t room = count;
-    if (room == 0 && debug_switch() == 0) room = 1;
+    if (room == 0 && debug == 0) room = 1;
     if (static_cast<uint32_t>(count) > static_cast<uint32_t>(XAR_MAX_BYTES) / static_cast<uint32_t>(object_size)) {
         serious_stop("XAR_ALLOC", "too big array");
     }

@@ -89,6 +89,10 @@ inline unsigned char* element(const View& v, int32_t index) {
 inline void write_count(const View& v, int32_t count) {
     std::memcpy(v.block + v.units * 8 - 4, &count, sizeof count);
 }
+inline void write_extension(const View& v, int32_t extension) {
+    uint32_t word = (v.units & kUnitsMask) | (static_cast<uint32_t>(extension) << kExtensionShift);
+    std::memcpy(v.block, &word, sizeof word);
+}
 inline int32_t load_i32(const unsigned char* p) {
     int32_t v;
     std::memcpy(&v, p, sizeof v);

@@ -30,7 +30,7 @@ TEST(Session, RunsTheEntryBetweenStartUpAndShutDown) {
         "start-up result 0",
         "call UsrHoleTable",
         R"(message "USER Language %0d": "Language 2")",
-        R"(menu "Main" opened: "Ask" "Sub" "Count" "Info" "Leave")",
+        R"(menu "Main" opened: "Ask" "Sub" "Count" "Info" "Keep" "Leave")",
         R"(pick "Main" > "Ask")",
         R"(message "USER Pick from 1 to %0d |||%0d": "Pick from 1 to 5 " default "3")",
         "prompt integer [1, 5]: answer 9 refused, out of range",
@@ -98,6 +98,14 @@ TEST(Session, ScriptErrorEndsTheRunWithoutHanging) {
     EXPECT_EQ(s.error(),
               R"(script step 2 ({"menu":"Main","pick":"Leave"}): the add-in asks for an integer in [1, 5] after the prompt "Pick from 1 to 5 ")");
     EXPECT_EQ(s.transcript().back(), "shut down") << "the add-in unwound and was shut down";
+}
+
+TEST(Session, HostMemoryLeftBehindMakesTheRunAMisuse) {
+    auto s = session({{"script", {{{"menu", "Main"}, {"pick", "Keep"}}, {{"menu", "Main"}, {"pick", "Keep"}},
+                                  {{"menu", "Main"}, {"pick", "Leave"}}}}});
+    EXPECT_EQ(s.run(fixture), kelmar::Outcome::host_misused);
+    EXPECT_EQ(s.host_misuse(), std::vector<std::string>{"warning 2 element paths were not freed"});
+    EXPECT_EQ(s.transcript().back(), "warning 2 element paths were not freed") << "told after the add-in shut down";
 }
 
 TEST(Session, RunsInItsOwnWorkingDirectory) {

@@ -1,5 +1,7 @@
 // Transforms through the table: matrices built from four rows, points and directions in the
 // row-vector convention (the result may be the source), and model points seen through a view.
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "tests/host/solid_fixture.h"
@@ -77,6 +79,53 @@ TEST(Transforms, AModelPointOnTheSheetThroughEachViewsOrientationScaleAndOrigin)
     EXPECT_EQ(t.call("kel_transform_to_draw", &model_point[0], drawing, 9, &out[0]), KEL_TK_E_NOT_FOUND);
     EXPECT_EQ(v3(out), (std::vector<double>{7, 7, 7}));
     EXPECT_TRUE(t.host_misuse_free()) << "a view that is not there is an answer the caller may expect";
+}
+
+// The bundled plate: of its two coordinate systems, CS0 faces the viewer in the top view and CS1
+// lies in the sheet there; the one hole drilled from below sits on a face that points away.
+TEST(Transforms, TheBundledPlateShowsItsCoordinateSystemsAsItsDescriptionSays) {
+    std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "../../examples/plate.json");
+    ASSERT_TRUE(file) << "examples/plate.json";
+    json scenario = json::parse(file);
+    HostUnderTest t(scenario);
+    KelMdl plate = model_handle(t, "PLATE"), drawing = model_handle(t, "PLATE_DRW");
+    struct Case {
+        int32_t csys;
+        std::vector<double> z_on_sheet;  // the Z direction seen in the top view
+    } cases[] = {{331, {0, 0, 1}}, {341, {1, 0, 0}}};
+    for (const Case& c : cases) {
+        KelModelitem item{KEL_ITEM_CSYS, c.csys, plate};
+        KelGeomitemdata* data = nullptr;
+        ASSERT_EQ(t.call("KelGeomitemdataGet", &item, &data), KEL_TK_NO_ERROR);
+        const double zero[3] = {0, 0, 0};
+        double o[3], z[3];
+        ASSERT_EQ(t.call("kel_transform_to_draw", &zero[0], drawing, 1, &o[0]), KEL_TK_NO_ERROR);
+        ASSERT_EQ(t.call("kel_transform_to_draw", static_cast<const double*>(data->data.csys.z_vector), drawing, 1, &z[0]),
+                  KEL_TK_NO_ERROR);
+        EXPECT_EQ((std::vector<double>{z[0] - o[0], z[1] - o[1], z[2] - o[2]}), c.z_on_sheet) << c.csys;
+        ASSERT_EQ(t.call("KelGeomitemdataFree", &data), KEL_TK_NO_ERROR);
+    }
+    KelModelitem hole{KEL_FEAT_HOLE, 210, plate};
+    KelElempath path = nullptr;
+    ASSERT_EQ(t.call("KelElempathAlloc", &path), KEL_TK_NO_ERROR);
+    KelElempathItem steps[] = {{1, 1340}, {1, 1341}};
+    ASSERT_EQ(t.call("KelElempathDataSet", path, &steps[0], 2), KEL_TK_NO_ERROR);
+    KelValue value = nullptr;
+    ASSERT_EQ(t.call("KelFeatureElemValueGet", &hole, path, &value), KEL_TK_NO_ERROR);
+    KelValueData d{};
+    ASSERT_EQ(t.call("KelValueDataGet", value, &d), KEL_TK_NO_ERROR);
+    KelModelitem face{};
+    ASSERT_EQ(t.call("KelSelectionModelitemGet", d.v.selection, &face), KEL_TK_NO_ERROR);
+    KelSurface surface = nullptr;
+    ASSERT_EQ(t.call("KelSurfaceInit", face.owner, face.id, &surface), KEL_TK_NO_ERROR);
+    double uv[2] = {0, 0}, normal[3];
+    ASSERT_EQ(t.call("KelSurfaceXyzdataEval", surface, &uv[0], static_cast<double*>(nullptr),
+                     static_cast<double*>(nullptr), static_cast<double*>(nullptr), &normal[0]),
+              KEL_TK_NO_ERROR);
+    EXPECT_EQ(v3(normal), (std::vector<double>{0, 0, -1}));
+    t.call("KelValueFree", value);
+    t.call("KelElempathFree", &path);
+    EXPECT_TRUE(t.host_misuse_free());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/bindings/bindings.h"
@@ -158,6 +160,95 @@ TEST_F(BindingTest, MissResultsByVariant) {
     KelMessageClear();  // no result, returns at once
     kelmsg_print("x");
     EXPECT_TRUE(calls().empty());
+}
+
+// Every catalogue member whose miss is not -1 (0 on a failed lookup, or no result at all), called
+// with zero words on an empty table; the rows are generated from the catalogue itself.
+template <class Sig>
+struct zero_args;
+template <class R, class... A>
+struct zero_args<R(A...)> {
+    using result = R;
+    template <const auto& B>
+    static R call() { return B(A{}...); }
+};
+template <class R, class... A>
+struct zero_args<R(A..., ...)> {
+    using result = R;
+    template <const auto& B>
+    static R call() { return B(A{}...); }
+};
+
+template <const auto& B>
+kel_word miss_of() {
+    using args = zero_args<kel::bind::signature_of<B>>;
+    if constexpr (std::is_void_v<typename args::result>) {
+        args::template call<B>();
+        return 0;
+    } else {
+        return to_word(args::template call<B>());
+    }
+}
+
+struct MissRow {
+    const char* name;
+    bool has_result;
+    kel_word (*call)();  // null for the members whose miss is -1
+};
+
+constexpr bool miss_is_not_minus_one(kel::Variant v) {
+    return v == kel::Variant::zero_on_miss || v == kel::Variant::unchanged_zero_on_miss ||
+           !kel::bind::has_result(v);
+}
+
+template <const auto& B, kel::Variant V>
+constexpr MissRow miss_row(const char* name) {
+    if constexpr (miss_is_not_minus_one(V)) {
+        return {name, kel::bind::has_result(V), &miss_of<B>};
+    } else {
+        return {name, true, nullptr};
+    }
+}
+
+constexpr MissRow kMissRows[] = {
+#define KEL_OP(name, words, variant) miss_row<name, ::kel::Variant::variant>(#name),
+#define KEL_API(name, words, variant, ...) KEL_OP(name, words, variant)
+#include "kelmar/catalogue.def"
+#undef KEL_API
+#undef KEL_OP
+};
+
+TEST_F(BindingTest, EveryMemberThatMissesWithZeroOrNothing) {
+    fake::Table{}.install();
+    std::vector<std::string> zero, nothing;
+    testing::internal::CaptureStdout();
+    for (const MissRow& row : kMissRows) {
+        if (row.call == nullptr) continue;
+        SCOPED_TRACE(row.name);
+        kel_word result = row.call();
+        if (row.has_result) {
+            EXPECT_EQ(result, 0u);
+            zero.push_back(row.name);
+        } else {
+            nothing.push_back(row.name);
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(calls().empty());
+    EXPECT_THAT(zero, testing::UnorderedElementsAre(
+                          "KelIsQuorvelModeler", "keldb_get_object_ptr", "keldb_first_name_in_list",
+                          "keldb_next_name_in_list", "keldb_create_obj", "keldb_create_object",
+                          "keldb_retrieve_object", "kel_solid_ptr_from_id", "keldb_get_dwg_fmt_name",
+                          "keldrw_get_view_model", "keldb_first_datum", "keldb_next_datum", "keldb_get_first_axis",
+                          "keldb_get_next_axis", "keldb_edge_tesselation_plus"));
+    EXPECT_THAT(nothing, testing::UnorderedElementsAre(
+                             "KelFeatinputFreeAllElems", "KelGraphicsCircleDraw", "KelGraphicsLineDraw",
+                             "KelGraphicsMultiPolylinesDraw", "KelGraphicsPenPosition", "KelGraphicsPolylineDraw",
+                             "KelMessageClear", "KelTextFontDefaultIdGet", "KelToolinputFreeAllElems",
+                             "keldb_get_model_accuracy", "kelgr_display_object", "kelgr_draw_3d",
+                             "kelgr_draw_polygon_2d", "kelgr_move_3d", "kelgr_put_arc", "kelgr_put_circle",
+                             "kelgr_put_multi_polylines", "kelgr_put_polyline", "kelgr_put_text",
+                             "kelmsg_print_plus"));  // the caller-handle member without result
 }
 
 TEST_F(BindingTest, NoResultBindingStillCallsTheHost) {

@@ -6,6 +6,7 @@
 #include "runtime/app_hooks.h"
 #include "runtime/bindings/bindings.h"
 #include "runtime/startup.h"
+#include "runtime/support/language.h"
 #include "runtime/version.h"
 #include "tests/runtime/fake_host_table.h"
 
@@ -117,9 +118,14 @@ TEST_F(StartupTest, RefusalOfTheVersionCheckEndsStartUp) {
         g_app_call.reset();
         calls().clear();
         g_check_result = refusal;
+        lang_forget_current();
+        hs.language = kLangHebrew;
         EXPECT_EQ(hs.run(table), refusal);
         EXPECT_EQ(startup_context(), kContext);  // kept before the check
         EXPECT_EQ(startup_table(), nullptr);
+        // Nobody set the language: setting it now finds the undetermined value of load time.
+        EXPECT_EQ(lang_set_current(kLangEnglish), -1);
+        lang_forget_current();
         EXPECT_STREQ(startup_text_dir(), "");
         EXPECT_FALSE(g_app_call);
         EXPECT_TRUE(calls().empty());

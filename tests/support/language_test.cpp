@@ -23,7 +23,8 @@ TEST(LanguageTableTest, NamesAndIndexesAnswerFromTheFirstMatchingRecord) {
         {"usascii", 0}, {"USASCII", 0}, {"c", 0},   {"C", 0},        {"japanese", 1},
         {"French", 2},  {"german", 3},  {"ru", 4},  {"russian", 4},  {"italian", 5},
         {"spanish", 7}, {"korean", 8},  {"CHT", 9}, {"chinese-traditional", 9},
-        {"chs", 10},    {"chinese_cn", 10},         {"hebrew", 12},
+        {"chinese_tw", 9},              {"chs", 10}, {"chinese_cn", 10},
+        {"chinese-simplified", 10},     {"hebrew", 12},
         {"english", kLangNoMatch},    // a class name, not a locale name
         {" usascii", kLangNoMatch},   // leading blanks count
         {"usascii ", kLangNoMatch},
@@ -126,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EnvCase{"KEL_LANG before LANG, and LANG follows it", "japanese", "french", nullptr, nullptr,
                 "1 1 LANG=japanese japanese japanese C", ""},
+        EnvCase{"KEL_LANG outside the table is taken as the custom locale, and LANG follows it", "de_DE",
+                "french", nullptr, nullptr, "-1 11 LANG=de_DE de_DE de_DE C", ""},
         EnvCase{"blank KEL_LANG is reported, LANG decides", "  ", "german", nullptr, nullptr,
                 "3 3 LANG=german german german C", "WANRNING: KEL_LANG=   is an invalid setting.\n"},
         EnvCase{"empty KEL_LANG counts as blank", "", "korean", nullptr, nullptr, "8 8 LANG=korean C C C",
@@ -225,6 +228,38 @@ INSTANTIATE_TEST_SUITE_P(
         ExtCase{"locale names beyond 63 characters are left out", 0, kLongNameFile.c_str(), "1 -1 -1 ja",
                 kLongNameLog.c_str()}),
     [](const testing::TestParamInfo<ExtCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(LanguageFileTest, EveryLanguageClassGivesItsIndex) {
+    struct Class {
+        const char* name;
+        int32_t index;
+    } classes[] = {
+        {"ENGLISH", 0}, {"C", 0},        {"JAPANESE", 1},     {"FRENCH", 2},
+        {"GERMAN", 3},  {"RUSSIAN", 4},  {"ITALIAN", 5},      {"SPANISH", 7},
+        {"GENERIC_LANG", 6},             {"KOREAN", 8},       {"CHINESE_TW", 9},
+        {"CHINESE_CN", 10},              {"GENERIC_LANG_SB", 11}, {"HEBREW", 12},
+    };
+    langtest::TempDir dir;
+    std::string path = dir.path() + "/kel_i18n.res";
+    {
+        std::ofstream file(path);
+        file << "[LOCALE]\n{WINDOWS}\n";
+        for (const Class& c : classes) file << c.name << " name_of_" << c.name << "\n";
+        file << "}\n";
+    }
+    ChildRun run = in_child([&]() -> std::string {
+        std::string found = std::to_string(langLoadExtTbl(path.c_str(), 0)) + ":";
+        for (const Class& c : classes) {
+            found += " " + std::to_string(lang_index_by_name(("name_of_" + std::string(c.name)).c_str()));
+        }
+        return found;
+    });
+    ASSERT_TRUE(run.exited_normally);
+    std::string expected = "0:";
+    for (const Class& c : classes) expected += " " + std::to_string(c.index);
+    EXPECT_EQ(run.result, expected);
+    EXPECT_EQ(run.log, "");
+}
 
 TEST(LanguageFileTest, MissingOrNullPath) {
     EXPECT_EQ(langLoadExtTbl(nullptr, 1), 100);

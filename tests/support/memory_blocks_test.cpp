@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "runtime/platform/heap.h"
 #include "runtime/support/memory.h"
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
@@ -119,19 +120,35 @@ TEST_F(MemoryBlocksTest, TheXarrayFlagIsBit31OfTheFlagWord) {
     }
 }
 
+// The block is measured as its rounded data plus 16 bytes on every target; its free is held back so
+// that what rlsmem left in it can be read.
 TEST_F(MemoryBlocksTest, ReleasedBlocksAreFilledWholeBelow4000BytesElseAtBothEnds) {
-    std::vector<unsigned char> buffer(10000);
-    for (std::size_t bytes : {std::size_t{24}, std::size_t{3999}, std::size_t{4000}, std::size_t{10000}}) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        mem::fill_released(buffer.data(), bytes);
-        if (bytes < 4000) {
-            EXPECT_TRUE(all_bytes(buffer.data(), bytes, 0xFF)) << bytes;
+    struct Case {
+        int32_t request;
+        bool whole;
+    } cases[] = {
+        {1, true},         // 8 + 16
+        {3976, true},      // 3992, just below
+        {3977, false},     // rounded to 3984: 4000
+        {3984, false},     // 4000
+        {10000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        auto* data = static_cast<unsigned char*>(getmem(c.request, 0));
+        std::memset(data, 0x11, static_cast<std::size_t>(c.request));
+        unsigned char* block = mem::block_of(data);
+        std::size_t bytes = mem::round8(static_cast<std::size_t>(c.request)) + MEM_BLOCK_OVERHEAD;
+        platform_heap_hold_frees(true);
+        rlsmem(data);
+        if (c.whole) {
+            EXPECT_TRUE(all_bytes(block, bytes, 0xFF));
         } else {
-            EXPECT_TRUE(all_bytes(buffer.data(), 1000, 0xFF)) << bytes;
-            EXPECT_TRUE(all_bytes(buffer.data() + 1000, bytes - 2000, 0)) << bytes;
-            EXPECT_TRUE(all_bytes(buffer.data() + bytes - 1000, 1000, 0xFF)) << bytes;
+            EXPECT_TRUE(all_bytes(block, 1000, 0xFF));
+            EXPECT_TRUE(all_bytes(block + 1000, bytes - 2000, 0x11));
+            EXPECT_TRUE(all_bytes(block + bytes - 1000, 1000, 0xFF));
         }
-        EXPECT_TRUE(all_bytes(buffer.data() + bytes, buffer.size() - bytes, 0)) << bytes;
+        platform_heap_hold_frees(false);
     }
 }
 

@@ -272,6 +272,22 @@ TEST(XarrayCoreTest, PreRelocFollowsTheFactors) {
     EXPECT_EQ(XAR_PRE_RELOC(xa, 1), 11);
     EXPECT_EQ(XAR_PRE_RELOC(xa, 25), 31);  // 25 rounded up to whole steps of 10
     XAR_FREE(&xa);
+
+    // Extension 100, full before each relocation: the capacity grows by 100 x the factor for k
+    // relocations so far (k = 1 before the first), + 0.1, truncated. Past the fourth the factor is
+    // 2.0 x 1.15^(k-4): 2.3, 2.645, 3.04175, 3.4980125, 4.0227..., 4.6261...
+    const int32_t steps[] = {100, 130, 160, 200, 230, 264, 304, 349, 402, 462};
+    xa = XAR_ALLOC(1, 16, 100);
+    for (int32_t k = 1; k <= 10; ++k) {
+        SCOPED_TRACE(k);
+        int32_t capacity = xar::capacity(view_of(xa));
+        XAR_RESIZE(&xa, capacity);
+        ASSERT_EQ(view_of(xa).reloc, -k);
+        EXPECT_EQ(XAR_PRE_RELOC(xa, 1), capacity + steps[k - 1]);
+        XAR_EXTEND(&xa, 1);
+        EXPECT_EQ(xar::capacity(view_of(xa)), capacity + steps[k - 1]);
+    }
+    XAR_FREE(&xa);
 }
 
 TEST(XarraySwitchesTest, IgnoreExtensionAndRelocationCount) {

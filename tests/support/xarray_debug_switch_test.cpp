@@ -33,22 +33,50 @@ TEST(XarrayDebugSwitchTest, DebugXarGivesASixteenByteBlockOfCapacityZero) {
     EXPECT_EXIT(check(nullptr, 24, 1), testing::ExitedWithCode(0), "");
 }
 
-TEST(XarrayDebugSwitchTest, ReadOnceOnly) {
-    auto act = [] {
-        xar::debug_switch_forget();
-        setenv("DEBUG_XAR", "1", 1);
-        void* a = XAR_ALLOC(0, 8, 1);
+// The first XAR_ALLOC of the process reads DEBUG_XAR, whatever its count; later changes of the
+// variable have no effect.
+struct OnceCase {
+    const char* what;
+    int32_t first_count;  // of the first XAR_ALLOC
+    const char* before;   // DEBUG_XAR at the first XAR_ALLOC (null: unset)
+    const char* after;    // DEBUG_XAR afterwards
+    uint32_t units;       // of a later XAR_ALLOC of count 0
+};
+
+void set_debug_xar(const char* value) {
+    if (value != nullptr) {
+        setenv("DEBUG_XAR", value, 1);
+    } else {
         unsetenv("DEBUG_XAR");
-        void* b = XAR_ALLOC(0, 8, 1);  // still on
-        xar::View va{}, vb{};
-        xar::read(static_cast<unsigned char*>(a), &va);
-        xar::read(static_cast<unsigned char*>(b), &vb);
-        // The first append relocates at once and still works.
-        double v = 3;
-        XAR_APPEND(&b, 1, &v);
-        std::exit(va.units == 2 && vb.units == 2 && XAR_COUNT(&b) == 1 && static_cast<double*>(b)[0] == 3 ? 0 : 1);
+    }
+}
+
+TEST(XarrayDebugSwitchTest, ReadOnceOnly) {
+    const OnceCase cases[] = {
+        {"on at a first XAR_ALLOC of count 0", 0, "1", nullptr, 2},
+        {"on at a first XAR_ALLOC of count 3", 3, "1", nullptr, 2},
+        {"off at a first XAR_ALLOC of count 3", 3, nullptr, "1", 3},
     };
-    EXPECT_EXIT(act(), testing::ExitedWithCode(0), "");
+    for (const OnceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto act = [&] {
+            xar::debug_switch_forget();
+            set_debug_xar(c.before);
+            void* a = XAR_ALLOC(c.first_count, 8, 1);
+            set_debug_xar(c.after);
+            void* b = XAR_ALLOC(0, 8, 1);
+            xar::View va{}, vb{};
+            bool read = xar::read(static_cast<unsigned char*>(a), &va) && xar::read(static_cast<unsigned char*>(b), &vb);
+            // The first append works also when it must relocate at once.
+            double v = 3;
+            XAR_APPEND(&b, 1, &v);
+            std::exit(read && va.count == c.first_count && vb.units == c.units && XAR_COUNT(&b) == 1 &&
+                              static_cast<double*>(b)[0] == 3
+                          ? 0
+                          : 1);
+        };
+        EXPECT_EXIT(act(), testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

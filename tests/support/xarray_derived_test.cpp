@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/support/memory.h"
@@ -132,6 +133,56 @@ TEST(XarrayDerivedTest, DuplicateConcatInject) {
     xar_inject(&empty, b, 0);
     EXPECT_EQ(ints(empty), (V{3}));
     for (int32_t** p : {&a, &b, &copy, &absent, &empty}) XAR_FREE(p);
+}
+
+// A copy made for an absent target has the source's count, object size, extension and contents,
+// also when the source is empty (XAR_ALLOC alone would widen extension 1 of small objects to 2).
+TEST(XarrayDerivedTest, CopiesKeepTheSourcesShape) {
+    struct Way {
+        const char* what;
+        void* (*copy)(const void* source);
+    } ways[] = {
+        {"xar_duplicate", [](const void* source) { return xar_duplicate(&source, nullptr); }},
+        {"xar_concat into an absent target", [](const void* source) {
+             void* target = nullptr;
+             xar_concat(&target, source);
+             return target;
+         }},
+        {"xar_inject at 0 into an absent target", [](const void* source) {
+             void* target = nullptr;
+             xar_inject(&target, source, 0);
+             return target;
+         }},
+    };
+    struct Source {
+        const char* what;
+        V values;
+        int32_t extension;
+    } sources[] = {
+        {"empty, extension 1", {}, 1},
+        {"empty, extension 2", {}, 2},
+        {"two values, extension 1", {7, 8}, 1},
+        {"two values, extension 300", {7, 8}, 300},
+    };
+    for (const Way& way : ways) {
+        for (const Source& s : sources) {
+            SCOPED_TRACE(std::string(way.what) + ", " + s.what);
+            // Made with room for a value, then emptied: an empty xarray that still has extension 1.
+            auto* source = static_cast<int32_t*>(XAR_ALLOC(1, 4, s.extension));
+            XAR_RESIZE(&source, 0);
+            for (int32_t v : s.values) XAR_APPEND(&source, 1, &v);
+            auto* copy = static_cast<int32_t*>(way.copy(source));
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy, source);
+            int32_t size = 0, extension = 0;
+            XAR_PARAMS(&copy, &size, &extension, nullptr, nullptr);
+            EXPECT_EQ(size, 4);
+            EXPECT_EQ(extension, s.extension);
+            EXPECT_EQ(ints(copy), s.values);
+            XAR_FREE(&copy);
+            XAR_FREE(&source);
+        }
+    }
 }
 
 TEST(XarrayDerivedTest, FromArrayAndCopyAs) {

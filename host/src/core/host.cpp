@@ -159,8 +159,9 @@ void Host::script_error(const Step* step, const std::string& what) {
 
 void Host::release_leftovers() {
     selections.clear();
-    for (auto [count, what] : {std::pair{arrays.release_all(), "host arrays"}, std::pair{paths.release_all(), "element paths"},
-                               std::pair{values.release_all(), "values"}, std::pair{geometry.release_all(), "geometry data"}}) {
+    for (auto [count, what] : {std::pair{arrays.release_all(), "host arrays"},
+                               std::pair{paths.release_all(), "element paths"}, std::pair{values.release_all(), "values"},
+                               std::pair{geometry.release_all(), "geometry data"}}) {
         if (count != 0) note("warning " + std::to_string(count) + " " + what + " were not freed");
     }
 }

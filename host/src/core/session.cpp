@@ -418,7 +418,7 @@ std::string default_addin_path() {
     return (std::filesystem::path(exe_dir()) / "../lib/holetable.so").lexically_normal().string();
 }
 std::string sample_scenario_path() {
-    return (std::filesystem::path(exe_dir()) / "../examples/menus.json").lexically_normal().string();
+    return (std::filesystem::path(exe_dir()) / "../examples/plate.json").lexically_normal().string();
 }
 
 }  // namespace kelmar

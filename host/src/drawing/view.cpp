@@ -22,7 +22,9 @@ void View::read_placement(const json& v, const std::string& where) {
                 bad(ow, "\"top\", \"front\", \"right\" or 3 rows of 3 numbers are expected");
             }
         } else {
-            if (!o.is_array() || o.size() != 3) bad(ow, "\"top\", \"front\", \"right\" or 3 rows of 3 numbers are expected");
+            if (!o.is_array() || o.size() != 3) {
+                bad(ow, "\"top\", \"front\", \"right\" or 3 rows of 3 numbers are expected");
+            }
             for (std::size_t r = 0; r < 3; ++r) orientation[r] = doubles_field<3>(o[r], ow);
         }
         placement["orientation"] = o;

@@ -62,8 +62,9 @@ bool geom_item(Host& h, const KelModelitem* item, GeomRef& ref, kel_status& stat
             ref.feature = ref.csys->feature != 0 ? s.feature(ref.csys->feature) : nullptr;
             break;
         default:
-            status = h.error(KEL_TK_BAD_INPUTS, "item type " + std::to_string(item->type) +
-                                                    " is not an axis (21), a datum point (66) or a coordinate system (25)");
+            status = h.error(KEL_TK_BAD_INPUTS,
+                             "item type " + std::to_string(item->type) +
+                                 " is not an axis (21), a datum point (66) or a coordinate system (25)");
             return false;
     }
     status = KEL_TK_NO_ERROR;

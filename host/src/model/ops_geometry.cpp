@@ -68,7 +68,9 @@ kel_status KelModelitemNameGet(const KelModelitem* item, kel_wchar* name) {
     Host& h = *Host::current();
     kel_status status;
     const std::u16string* text = nullptr;
-    if (item != nullptr && (item->type == KEL_ITEM_AXIS || item->type == KEL_ITEM_POINT || item->type == KEL_ITEM_CSYS)) {
+    bool geometry = item != nullptr && (item->type == KEL_ITEM_AXIS || item->type == KEL_ITEM_POINT ||
+                                        item->type == KEL_ITEM_CSYS);
+    if (geometry) {
         GeomRef ref;
         if (!geom_item(h, item, ref, status)) return status;
         text = ref.axis ? &ref.axis->name : ref.point ? &ref.point->name : &ref.csys->name;
@@ -150,7 +152,9 @@ kel_status KelSolidAxisVisit(KelMdl model, KelAxisVisitAction action, KelAxisFil
     // Every axis of every feature, suppressed or not, holes' axes too.
     std::vector<KelAxis> axes;
     for (const Feature& f : m->solid.features) {
-        for (const Axis& a : f.axes) axes.push_back(static_cast<KelAxis>(h.item_handles.handle(Kind::axis, model, a.id)));
+        for (const Axis& a : f.axes) {
+            axes.push_back(static_cast<KelAxis>(h.item_handles.handle(Kind::axis, model, a.id)));
+        }
     }
     for (KelAxis axis : axes) {
         if (filter != nullptr && filter(axis, data) != 0) continue;

@@ -48,7 +48,9 @@ ElementPath path_key(const std::string& key, const std::string& where) {
 }
 
 ElementValue element_value(const json& v, const std::string& where) {
-    if (!v.is_object() || !v.contains("type") || !v.contains("value")) bad(where, "{\"type\": code, \"value\": v} is expected");
+    if (!v.is_object() || !v.contains("type") || !v.contains("value")) {
+        bad(where, "{\"type\": code, \"value\": v} is expected");
+    }
     check_keys(v, where, {"type", "value"});
     ElementValue out;
     out.type = int32_field(v["type"], where + ".type");
@@ -143,7 +145,9 @@ void add_features(Solid& s, const json& f, std::size_t index, const std::string&
         ElementValue v;
         v.type = KEL_VALUE_SELECTION;
         v.integer = int32_field(f["placement"], where + ".placement");
-        if (s.surface(v.integer) == nullptr) bad(where + ".placement", "the model has no surface " + std::to_string(v.integer));
+        if (s.surface(v.integer) == nullptr) {
+            bad(where + ".placement", "the model has no surface " + std::to_string(v.integer));
+        }
         base.elements[placement_path] = v;
     }
     if (f.contains("elements")) {
@@ -166,7 +170,9 @@ void add_features(Solid& s, const json& f, std::size_t index, const std::string&
                 bad(where + ".params." + it.key(), "a number, a text or true/false is expected");
             }
             std::u16string name = to_utf16(it.key());
-            if (name.empty() || name.size() >= KEL_NAME_SIZE) bad(where + ".params." + it.key(), "names of 1 to 31 characters");
+            if (name.empty() || name.size() >= KEL_NAME_SIZE) {
+                bad(where + ".params." + it.key(), "names of 1 to 31 characters");
+            }
             base.params[name] = *it;
         }
     }
@@ -180,7 +186,9 @@ void add_features(Solid& s, const json& f, std::size_t index, const std::string&
         axis.id = a.contains("id") ? int32_field(a["id"], aw + ".id") : shifted(next, 1, aw);
         next = axis.id;
         if (a.contains("name")) axis.name = name_field(a["name"], aw + ".name");
-        if (!a.contains("ends") || !a["ends"].is_array() || a["ends"].size() != 2) bad(aw + ".ends", "two points are expected");
+        if (!a.contains("ends") || !a["ends"].is_array() || a["ends"].size() != 2) {
+            bad(aw + ".ends", "two points are expected");
+        }
         axis.end1 = doubles_field<3>(a["ends"][0], aw + ".ends");
         axis.end2 = doubles_field<3>(a["ends"][1], aw + ".ends");
         if (a.contains("inactive")) {
@@ -209,10 +217,14 @@ void add_features(Solid& s, const json& f, std::size_t index, const std::string&
     if (f.contains("pattern")) {
         const json& p = f["pattern"];
         std::string pw = where + ".pattern";
-        if (!p.is_object() || !p.contains("count") || !p.contains("pitch")) bad(pw, "{\"count\": n, \"pitch\": [x, y, z]} is expected");
+        if (!p.is_object() || !p.contains("count") || !p.contains("pitch")) {
+            bad(pw, "{\"count\": n, \"pitch\": [x, y, z]} is expected");
+        }
         check_keys(p, pw, {"count", "pitch"});
         count = int32_field(p["count"], pw + ".count");
-        if (count < 1 || count > max_pattern_count) bad(pw + ".count", "from 1 to " + std::to_string(max_pattern_count));
+        if (count < 1 || count > max_pattern_count) {
+            bad(pw + ".count", "from 1 to " + std::to_string(max_pattern_count));
+        }
         pitch = doubles_field<3>(p["pitch"], pw + ".pitch");
     }
     int64_t stride = 1 + static_cast<int64_t>(base.axes.size() + base.points.size());
@@ -256,7 +268,9 @@ Solid Solid::from_json(const json& fields, bool assembly, const std::string& whe
 
     for (const json& j : array_of(fields, "surfaces", where)) {
         std::string sw = where + ".surfaces[" + std::to_string(s.surfaces.size()) + "]";
-        if (!j.is_object() || !j.contains("id") || !j.contains("normal")) bad(sw, "objects with \"id\" and \"normal\" are expected");
+        if (!j.is_object() || !j.contains("id") || !j.contains("normal")) {
+            bad(sw, "objects with \"id\" and \"normal\" are expected");
+        }
         check_keys(j, sw, {"id", "origin", "normal"});
         Surface surface;
         surface.id = int32_field(j["id"], sw + ".id");
@@ -284,7 +298,9 @@ Solid Solid::from_json(const json& fields, bool assembly, const std::string& whe
         if (j.contains("origin")) c.origin = doubles_field<3>(j["origin"], cw + ".origin");
         if (j.contains("feature")) {
             c.feature = int32_field(j["feature"], cw + ".feature");
-            if (s.feature(c.feature) == nullptr) bad(cw + ".feature", "the model has no feature " + std::to_string(c.feature));
+            if (s.feature(c.feature) == nullptr) {
+                bad(cw + ".feature", "the model has no feature " + std::to_string(c.feature));
+            }
         }
         s.csys.push_back(c);
         claim(s, c.id, {ItemPlace::Kind::csys, 0, s.csys.size() - 1}, cw);
@@ -292,7 +308,9 @@ Solid Solid::from_json(const json& fields, bool assembly, const std::string& whe
 
     for (const json& j : array_of(fields, "components", where)) {
         std::string cw = where + ".components[" + std::to_string(s.components.size()) + "]";
-        if (!j.is_object() || !j.contains("id") || !j.contains("model")) bad(cw, "objects with \"id\" and \"model\" are expected");
+        if (!j.is_object() || !j.contains("id") || !j.contains("model")) {
+            bad(cw, "objects with \"id\" and \"model\" are expected");
+        }
         check_keys(j, cw, {"id", "model", "transform"});
         Component c;
         c.id = int32_field(j["id"], cw + ".id");

@@ -1,0 +1,150 @@
+// Create: a new listing of one kind of item in a picked coordinate system, over as many tables as its
+// maximum row count asks for, with hole labels, stored in the drawing.
+#include <cstdint>
+
+#include "holetable/commands.h"
+#include "holetable/csys_transform.h"
+#include "holetable/hole_labels.h"
+#include "holetable/listing_table.h"
+#include "holetable/menu.h"
+#include "holetable/messages.h"
+#include "holetable/storage.h"
+#include "holetable/stored_listings.h"
+#include "holetable/wide_text.h"
+#include "runtime/bindings/bindings.h"
+
+namespace {
+// The kind of item the new listing holds (911, 931 or 926), or a negative status when the user left.
+int32_t ask_item_type() {
+    show_message("USER Select type of item to list");
+    return menu_run("List Type", "listitemtype.mnu",
+                    {
+                        {"Holes", menu_end_with_status, nullptr, kListHoles},
+                        {"Datum Points", menu_end_with_status, nullptr, kListDatumPoints},
+                        {"Datum Axes", menu_end_with_status, nullptr, kListDatumAxes},
+                        {"List Type", menu_end_with_status, nullptr, -1},
+                    });
+}
+
+// Whether the view already carries the labels of a stored hole listing.
+bool view_hosts_hole_labels(KelMdl drawing, KelView view) {
+    int32_t picked = 0;
+    if (!drawing_view_id_get(drawing, view, &picked)) return false;
+    for (const StoredListing& l : stored_listings_read(drawing)) {
+        int32_t id = 0;
+        if (l.item_type == kListHoles && drawing_view_id_get(drawing, l.view, &id) && id == picked) return true;
+    }
+    return false;
+}
+
+enum class Pick { accepted, again, cancelled };
+
+// One pick of the listing's coordinate system; on acceptance the view and the listing's csys and
+// transform are set.
+Pick pick_csys(KelMdl drawing, int32_t item_type, HoleListing* listing, KelView* view) {
+    KelSelection* selections = nullptr;
+    int32_t count = 0;
+    if (KelSelect("csys", 1, nullptr, nullptr, nullptr, nullptr, &selections, &count) != KEL_TK_NO_ERROR ||
+        count < 1 || selections == nullptr)
+        return Pick::cancelled;
+    KelSelection selection = selections[0];
+    KelAsmcomppath path{};
+    KelSelectionAsmcomppathGet(selection, &path);
+    if (path.comp_id_count > 0) {
+        show_message("USER Please pick a csys in the root assembly");
+        return Pick::again;
+    }
+    KelSelectionViewGet(selection, view);
+    if (item_type == kListHoles && view_hosts_hole_labels(drawing, *view)) {
+        show_message("USER One view may not host two sets of hole labels.");
+        return Pick::again;
+    }
+    KelSelectionModelitemGet(selection, &listing->csys);
+    if (!check_csys_orientation(drawing, *view, &listing->csys, listing->to_csys)) {
+        KelName name{};
+        KelModelitemNameGet(&listing->csys, name);
+        name[KEL_NAME_SIZE - 1] = 0;
+        show_message("USER Coord sys %0w has incorrect orientation. Select again", name);
+        return Pick::again;
+    }
+    return Pick::accepted;
+}
+
+bool pick_corner(double corner[3]) {
+    int32_t button = 0;
+    return KelMousePickGet(KEL_MOUSE_ANY_BUTTON, &button, corner) == KEL_TK_NO_ERROR;
+}
+
+int32_t create_listing() {
+    KelMdl drawing = nullptr;
+    KelMdlCurrentGet(&drawing);
+    ListingSettings settings{};
+    HoleListing listing{};
+    ListingArrays arrays(listing, settings);
+    listing_settings_read(drawing, 0, &settings);
+
+    const int32_t item_type = ask_item_type();
+    if (item_type < 0) return 0;
+
+    show_message("USER Select coord sys datum for listing");
+    KelView view = nullptr;
+    for (Pick pick = Pick::again; pick != Pick::accepted;) {
+        pick = pick_csys(drawing, item_type, &listing, &view);
+        if (pick == Pick::cancelled) return 0;
+    }
+    listing.model = listing.csys.owner;
+    listing.item_type = item_type;
+    listing.settings = &settings;
+
+    const int32_t n = collect_order_and_name(&listing);
+    if (n < 1) {
+        show_message("USER No items found");
+        return 1;
+    }
+
+    show_message("USER Select top left corner of table");
+    double corner[3] = {};
+    if (!pick_corner(corner)) return 0;
+    int32_t table = 0;
+    int32_t rows = 0;
+    create_listing_table(drawing, corner, &listing, &table, &rows, view);
+    const int32_t first_table = table;
+    int32_t last_table = table;
+    int32_t table_number = 1;
+    for (int32_t k = 0; k < n; ++k) {
+        if (settings.max_rows >= 0 && rows > settings.max_rows + 1) {
+            keldrw_display_table(drawing, table, 1);
+            ++table_number;
+            show_message("USER Select top left corner for table %0d", &table_number);
+            if (!pick_corner(corner)) {
+                // Nothing is stored: the tables of this Create go again.
+                for (int32_t id = first_table; id <= last_table; ++id) keldrw_delete_table(drawing, id, 1);
+                return 1;
+            }
+            create_listing_table(drawing, corner, &listing, &table, &rows, view);
+            last_table = table;
+        }
+        append_item_row(drawing, table, &listing, k, &rows);
+    }
+    keldrw_display_table(drawing, table, 1);
+    if (item_type == kListHoles) place_hole_labels(drawing, view, &listing, n);
+
+    int32_t count = 0;
+    listing_count_get(drawing, &count);
+    // "NL" is outside input: a damaged count cannot make the next number overflow.
+    const int32_t number = count < 0 ? 1 : count == INT32_MAX ? INT32_MAX : count + 1;
+    listing_settings_write(drawing, &settings, number);
+    listing_count_set(drawing, number);
+    listing_record_write(drawing, number, view, &listing, first_table, last_table);
+    return 1;
+}
+}  // namespace
+
+int32_t create_command(void*, int32_t) {
+    // Nothing may unwind into the host's menu processing.
+    try {
+        return create_listing();
+    } catch (...) {
+        return 0;
+    }
+}

@@ -1,0 +1,83 @@
+#include "holetable/hole_labels.h"
+
+#include "holetable/csys_transform.h"
+#include "holetable/wide_text.h"
+#include "runtime/bindings/bindings.h"
+
+namespace {
+constexpr kel_wchar kLabelFont[] = u"font";
+
+// The text height the host takes: the label height over the sheet factor, when the sheet gives one.
+double text_height(KelMdl drawing, double label_height) {
+    KelSheetRecord sheet{};
+    double data[KEL_SHEET_DATA_VALUES] = {};
+    if (keldb_drawing_sheet_info(drawing, &sheet, data) != 0 && data[0] != 0.0) return label_height / data[0];
+    return label_height;
+}
+}  // namespace
+
+int create_hole_label(KelMdl drawing, KelView view, const kel_wchar* text, const double position[3], double height,
+                      int32_t* note) {
+    // The host copies what it keeps of the records, so they live on this frame only.
+    KelNoteText label{};
+    label.height = text_height(drawing, height);
+    label.width_factor = -1.0;
+    label.angle = 0.0;
+    label.slant = 0.0;
+    wide_copy(label.font, KEL_NOTE_FONT_UNITS, kLabelFont);
+    wide_copy(label.text, KEL_NOTE_TEXT_UNITS, text);
+    KelNoteLine line{1, &label};
+
+    KelNoteRecord record{};
+    record.kind = KEL_NOTE_KIND;
+    record.attach = -1;
+    record.line_count = 1;
+    record.lines = &line;
+    record.leaders = 0;
+    record.visible = 1;
+    record.position[0] = position[0];
+    record.position[1] = position[1];
+    record.position[2] = 0.0;
+    record.view = view;
+
+    const int32_t id = keldtl_create(drawing, 0, &record);
+    if (id <= -1) return 0;
+    keldtl_display(drawing, KEL_NOTE_KIND, id, KEL_NOTE_SHOW);
+    *note = id;
+    return 1;
+}
+
+int remove_hole_label(KelMdl drawing, int32_t note) {
+    keldtl_display(drawing, KEL_NOTE_KIND, note, KEL_NOTE_HIDE);
+    keldtl_delete(drawing, 0, KEL_NOTE_KIND, note);
+    return 1;
+}
+
+int place_hole_labels(KelMdl drawing, KelView view, HoleListing* listing, int32_t count) {
+    double x_direction[3] = {};
+    double y_direction[3] = {};
+    KelGeomitemdata* data = nullptr;
+    if (KelGeomitemdataGet(&listing->csys, &data) == KEL_TK_NO_ERROR && data != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+            x_direction[i] = data->data.csys.x_vector[i];
+            y_direction[i] = data->data.csys.y_vector[i];
+        }
+    }
+    if (data != nullptr) KelGeomitemdataFree(&data);
+
+    auto* items = static_cast<ListedItem*>(listing->items);
+    const double height = listing->settings != nullptr ? listing->settings->label_height : kDefaultSettings.label_height;
+    for (int32_t k = 0; k < count; ++k) {
+        ListedItem& item = items[k];
+        const double radius = item.diameter / 2.0;
+        double anchor[3];
+        for (int i = 0; i < 3; ++i) anchor[i] = item.model_point[i] + (x_direction[i] + y_direction[i]) * radius;
+        double point[3];
+        // A view without identifier cannot place the label: it is left out.
+        if (!model_point_to_drawing(drawing, view, anchor, point)) continue;
+        KelName name{};
+        wide_copy(name, KEL_NAME_SIZE, item.name);
+        create_hole_label(drawing, view, name, point, height, &item.label_note);
+    }
+    return 1;
+}

@@ -1,0 +1,180 @@
+#include "holetable/listing_table.h"
+
+#include <cstdio>
+
+#include "holetable/wide_text.h"
+#include "runtime/bindings/bindings.h"
+
+namespace {
+constexpr double kFixedColumnWidth = 10.0;
+constexpr double kParameterColumnWidth = 30.0;
+constexpr double kRowHeight = 1.0;
+// The host's drawing-text symbol sequence of the diameter sign.
+constexpr char kDiameterSign[] = {1, 'n', 2, 0};
+
+const ListedItem& item_at(const HoleListing* listing, int32_t index) {
+    return static_cast<const ListedItem*>(listing->items)[index];
+}
+
+const KelName& parameter_name(const ListingSettings* settings, int32_t k) {
+    return static_cast<const KelName*>(settings->param_names)[k];
+}
+
+const char* name_heading(int32_t item_type) {
+    switch (item_type) {
+        case kListHoles:
+            return "Hole No.";
+        case kListDatumPoints:
+            return "Point Name";
+        default:
+            return "Axis Name";
+    }
+}
+
+void write_number_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t decimals, double value) {
+    char text[kNumberTextSize];
+    format_number(text, decimals, value);
+    write_text_cell(drawing, table, column, row, text);
+}
+}  // namespace
+
+void format_number(char* out, int32_t decimals, double value) {
+    // Decimals come from the settings, kept within 0 to 10 when read; the clamp keeps the format sound
+    // whatever a caller passes.
+    int32_t d = decimals < 0 ? 0 : decimals > 10 ? 10 : decimals;
+    char format[16];
+    std::snprintf(format, sizeof format, "%%0.%df", d);
+    // The format is built from a number only, never from outside text.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int length = std::snprintf(out, kNumberTextSize, format, value);
+#pragma GCC diagnostic pop
+    if (length < 0 || static_cast<std::size_t>(length) >= kNumberTextSize)
+        std::snprintf(out, kNumberTextSize, "%.*e", d, value);
+}
+
+void parameter_reference_text(kel_wchar* out, const kel_wchar* name, int32_t feature_id) {
+    std::size_t n = 0;
+    auto put = [&](kel_wchar unit) {
+        if (n + 1 < kParameterTextSize) out[n++] = unit;
+    };
+    put(u'&');
+    for (const kel_wchar* p = name; p != nullptr && *p != 0; ++p) put(*p);
+    char tail[24];
+    std::snprintf(tail, sizeof tail, ":FID_%d", feature_id);
+    for (const char* p = tail; *p != '\0'; ++p) put(static_cast<kel_wchar>(*p));
+    out[n] = 0;
+}
+
+int32_t fixed_columns(int32_t item_type) { return item_type == kListDatumAxes ? 3 : 4; }
+
+int32_t parameter_count(const ListingSettings* settings) {
+    int32_t count = 0;
+    if (settings == nullptr || settings->param_names == nullptr ||
+        KelArraySizeGet(settings->param_names, &count) != KEL_TK_NO_ERROR)
+        return 0;
+    return count < 0 ? 0 : count > kMaxParamNames ? kMaxParamNames : count;
+}
+
+int write_text_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const char* text) {
+    kel_wchar wide[kParameterTextSize];
+    narrow_to_wide(wide, kParameterTextSize, text);
+    return write_wide_cell(drawing, table, column, row, wide);
+}
+
+int write_wide_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const kel_wchar* text) {
+    const kel_wchar* lines[1] = {text};
+    keldrw_write_cell_in_table(drawing, table, column, row, 1, lines);
+    return 1;
+}
+
+int write_view_name_cell(KelMdl drawing, int32_t table, KelView view) {
+    KelName name{};
+    if (KelDrawingViewNameGet(drawing, view, name) == KEL_TK_NO_ERROR) {
+        // The host's name is outside input: terminated within its 32 units whatever it wrote.
+        name[KEL_NAME_SIZE - 1] = 0;
+        write_wide_cell(drawing, table, 3, 1, name);
+    } else {
+        write_text_cell(drawing, table, 3, 1, "<No Name>");
+    }
+    return 1;
+}
+
+int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
+                         int32_t* row_count, KelView view) {
+    const int32_t fixed = fixed_columns(listing->item_type);
+    const int32_t params = parameter_count(listing->settings);
+    KelTableCreateRecord record{};
+    for (int i = 0; i < 3; ++i) record.corner[i] = corner[i];
+    record.columns = fixed + params;
+    record.rows = 2;
+    for (int32_t c = 0; c < record.columns; ++c) {
+        record.column_values[c] = -1;
+        record.column_widths[c] = c < fixed ? kFixedColumnWidth : kParameterColumnWidth;
+    }
+    record.layout = 1;
+    record.row_heights[0] = kRowHeight;
+    record.row_heights[1] = kRowHeight;
+    const int32_t id = keldrw_create_table(drawing, &record, 0);
+    *table = id;
+
+    write_text_cell(drawing, id, 2, 1, "Hole Chart");
+    write_view_name_cell(drawing, id, view);
+    write_text_cell(drawing, id, 1, 2, name_heading(listing->item_type));
+    write_text_cell(drawing, id, 2, 2, "X");
+    write_text_cell(drawing, id, 3, 2, "Y");
+    if (listing->item_type == kListHoles) write_text_cell(drawing, id, 4, 2, kDiameterSign);
+    if (listing->item_type == kListDatumPoints) write_text_cell(drawing, id, 4, 2, "Z");
+    for (int32_t k = 0; k < params; ++k) {
+        KelName name{};
+        wide_copy(name, KEL_NAME_SIZE, parameter_name(listing->settings, k));
+        write_wide_cell(drawing, id, fixed + k + 1, 2, name);
+    }
+    *row_count = 2;
+    return 1;
+}
+
+int append_item_row(KelMdl drawing, int32_t table, const HoleListing* listing, int32_t index, int32_t* row_count) {
+    keldrw_add_table_row(drawing, table, *row_count, kRowHeight, 0);
+    *row_count += 1;
+    return write_item_row(drawing, table, *row_count, listing, index);
+}
+
+int write_item_row(KelMdl drawing, int32_t table, int32_t row, const HoleListing* listing, int32_t index) {
+    const ListedItem& item = item_at(listing, index);
+    const int32_t decimals = listing->settings != nullptr ? listing->settings->decimals : kDefaultSettings.decimals;
+    KelName name{};
+    wide_copy(name, KEL_NAME_SIZE, item.name);
+    write_wide_cell(drawing, table, 1, row, name);
+    write_number_cell(drawing, table, 2, row, decimals, item.position[0]);
+    write_number_cell(drawing, table, 3, row, decimals, item.position[1]);
+    if (listing->item_type == kListHoles) write_number_cell(drawing, table, 4, row, decimals, item.diameter);
+    if (listing->item_type == kListDatumPoints) write_number_cell(drawing, table, 4, row, decimals, item.position[2]);
+
+    const int32_t params = parameter_count(listing->settings);
+    const int32_t columns = keldrw_count_table_cols(drawing, table);
+    for (int32_t k = 0; k < params; ++k) {
+        if (item.param_present[k] == 0) continue;
+        KelName param{};
+        wide_copy(param, KEL_NAME_SIZE, parameter_name(listing->settings, k));
+        kel_wchar text[kParameterTextSize];
+        parameter_reference_text(text, param, item.feature.id);
+        write_wide_cell(drawing, table, columns - params + k + 1, row, text);
+    }
+    return 1;
+}
+
+int clear_row_cells(KelMdl drawing, int32_t table, int32_t row) {
+    const int32_t columns = keldrw_count_table_cols(drawing, table);
+    for (int32_t c = 1; c <= columns; ++c) clear_cell(drawing, table, c, row);
+    return 1;
+}
+
+int clear_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row) {
+    const int32_t note = keldrw_get_table_cell_note_id(drawing, table, row, column);
+    // An empty cell has no note: nothing to take off.
+    if (note < 1) return 1;
+    keldtl_display(drawing, KEL_NOTE_KIND, note, KEL_NOTE_HIDE);
+    keldtl_delete(drawing, 0, KEL_NOTE_KIND, note);
+    return 1;
+}
