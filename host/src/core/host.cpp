@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/src/core/text_util.h"
+#include "host/src/ui/edits.h"
 
 namespace kel::host {
 
@@ -132,6 +133,15 @@ bool Host::apply_edit(const Step& step) {
         }
         note("edit delete view " + (step.target.is_string() ? in_quotes(step.target.get<std::string>())
                                                              : step.target.dump()));
+        return true;
+    }
+    if (is_user_edit(step.edit)) {
+        std::string done;
+        if (!apply_user_edit(db, step.target, done, problem)) {
+            script_error(&step, problem);
+            return false;
+        }
+        note("edit " + done);
         return true;
     }
     script_error(&step, "unknown edit");

@@ -15,6 +15,7 @@
 #include "host/src/core/tracked.h"
 #include "host/src/model/database.h"
 #include "host/src/model/held.h"
+#include "host/src/ui/picks.h"
 #include "host/src/ui/script.h"
 #include "host/src/ui/text_files.h"
 #include "kelmar/host.h"
@@ -123,7 +124,9 @@ public:
     Tracked<HeldPath> paths;
     Tracked<HeldValue> values;
     Tracked<KelGeomitemdata> geometry;
-    std::map<const void*, const HeldValue*> selections;  // live selections, with the value owning each
+    // Live selections: those owned by values, and the one of the last KelSelect.
+    std::map<const void*, const Selection*> selections;
+    PickState picks;
     ItemHandles item_handles;
     Database db;
     std::map<std::string, MenuDef> menus;  // registered, by menu name

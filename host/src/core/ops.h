@@ -79,6 +79,34 @@ kel_status KelPntTrfEval(const double* point, const double (*m)[4], double* out)
 kel_status KelVectorTrfEval(const double* vector, const double (*m)[4], double* out);
 kel_status kel_transform_to_draw(const double* model_point, KelMdl drawing, int32_t view_id, double* out);
 
+// Drawing tables, notes, the sheet and views.
+int32_t keldrw_create_table(KelMdl drawing, const KelTableCreateRecord* rec, int32_t flag);
+kel_status keldrw_add_table_row(KelMdl drawing, int32_t table, int32_t after_row, double height, int32_t flag);
+kel_status keldrw_delete_table_row(KelMdl drawing, int32_t table, int32_t row, int32_t flag);
+int32_t keldrw_count_table_rows(KelMdl drawing, int32_t table);
+int32_t keldrw_count_table_cols(KelMdl drawing, int32_t table);
+kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t lines,
+                                      const kel_wchar* const* texts);
+int32_t keldrw_get_table_cell_note_id(KelMdl drawing, int32_t table, int32_t row, int32_t column);
+kel_status keldrw_display_table(KelMdl drawing, int32_t table, int32_t flag);
+kel_status keldrw_delete_table(KelMdl drawing, int32_t table, int32_t flag);
+int32_t keldtl_create(KelMdl drawing, int32_t flag, const KelNoteRecord* rec);
+kel_status keldtl_display(KelMdl drawing, int32_t kind, int32_t note, int32_t mode);
+kel_status keldtl_delete(KelMdl drawing, int32_t flag, int32_t kind, int32_t note);
+int32_t keldb_drawing_sheet_info(KelMdl drawing, KelSheetRecord* sheet, double* data);
+kel_status KelDrawingViewNameGet(KelMdl drawing, KelView view, kel_wchar* name);
+KelMdl keldrw_get_view_model(KelMdl drawing, int32_t view_id);
+
+// The user's picks and the highlighting.
+kel_status KelSelect(const char* option, int32_t max_count, void* unused1, void* unused2, void* unused3,
+                     void* unused4, KelSelection** selections, int32_t* count);
+kel_status KelSelectionViewGet(KelSelection selection, KelView* view);
+kel_status KelSelectionAsmcomppathGet(KelSelection selection, KelAsmcomppath* path);
+kel_status KelMousePickGet(int32_t button_mask, int32_t* button, double* point);
+int32_t kel_select(const char* option, int32_t max_count, KelSelectRecord** records, int32_t unused1, int32_t unused2);
+kel_status kel_show_select(const KelSelectRecord* record, int32_t mode);
+kel_status KelWindowRepaint(int32_t window);
+
 int32_t kel_element_info(KelMdl model, const KelElementRecord* records, int32_t count, int32_t flags,
                          KelElementRecord* out);
 kel_status keldev_pass_version_info(int32_t version);

@@ -72,6 +72,30 @@ const std::vector<HostOp>& implemented_ops() {
         HOST_OP(KelVectorTrfEval),
         HOST_OP(kel_transform_to_draw),
         HOST_OP(keldev_pass_version_info),
+        // Drawing tables, notes, the sheet and views.
+        HOST_OP(keldrw_create_table),
+        HOST_OP(keldrw_add_table_row),
+        HOST_OP(keldrw_delete_table_row),
+        HOST_OP(keldrw_count_table_rows),
+        HOST_OP(keldrw_count_table_cols),
+        HOST_OP(keldrw_write_cell_in_table),
+        HOST_OP(keldrw_get_table_cell_note_id),
+        HOST_OP(keldrw_display_table),
+        HOST_OP(keldrw_delete_table),
+        HOST_OP(keldtl_create),
+        HOST_OP(keldtl_display),
+        HOST_OP(keldtl_delete),
+        HOST_OP(keldb_drawing_sheet_info),
+        HOST_OP(KelDrawingViewNameGet),
+        HOST_OP(keldrw_get_view_model),
+        // The user's picks and the highlighting.
+        HOST_OP(KelSelect),
+        HOST_OP(KelSelectionViewGet),
+        HOST_OP(KelSelectionAsmcomppathGet),
+        HOST_OP(KelMousePickGet),
+        HOST_OP(kel_select),
+        HOST_OP(kel_show_select),
+        HOST_OP(KelWindowRepaint),
     };
     return ops;
 }

@@ -16,6 +16,7 @@ namespace kel::host {
 struct View {
     int32_t id = 0;
     std::string name;
+    bool named = false;  // a view may have no name
     std::string shown_model;  // the model the view shows, empty for none
     std::array<Vec3, 3> orientation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     double scale = 1.0;

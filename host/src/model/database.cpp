@@ -170,6 +170,8 @@ void Database::add_model(const json& m, const std::string& default_type) {
             if (model->type != "drawing") bad(where, "only a drawing has views");
         } else if (key == "extdata") {
             if (!it->is_array()) bad(where + ".extdata", "an array is expected");
+        } else if (DrawingContent::is_field(key)) {
+            if (model->type != "drawing") bad(where, "only a drawing has " + key);
         } else {
             model->extra[key] = *it;
         }
@@ -183,9 +185,14 @@ void Database::add_model(const json& m, const std::string& default_type) {
             std::string vw = where + ".views";
             if (!v.is_object()) bad(vw, "objects are expected");
             View view;
-            if (!v.contains("name")) bad(vw, "a view without \"name\"");
-            view.name = string_field(v["name"], vw + ".name");
-            vw = where + " view \"" + view.name + "\"";
+            // A view may have no name: the host then has none to give.
+            if (v.contains("name")) {
+                view.name = string_field(v["name"], vw + ".name");
+                view.named = true;
+                vw = where + " view \"" + view.name + "\"";
+            } else {
+                vw = where + ".views[" + std::to_string(model->views.size()) + "]";
+            }
             view.id = v.contains("id") ? int32_field(v["id"], vw + ".id") : 0;
             if (v.contains("id") && view.id < 1) bad(vw + ".id", "view ids are positive");
             if (v.contains("model")) {
@@ -208,6 +215,11 @@ void Database::add_model(const json& m, const std::string& default_type) {
     for (View& v : model->views) {
         if (v.id == 0) v.id = model->next_view_id++;
         v.handle = new_handle(tag_view);
+    }
+    if (model->type == "drawing") {
+        std::vector<int32_t> view_ids;
+        for (const View& v : model->views) view_ids.push_back(v.id);
+        model->content = DrawingContent::from_json(m, view_ids, where);
     }
 
     if (m.contains("extdata")) {
@@ -299,7 +311,7 @@ nlohmann::ordered_json Database::to_json() const {
             for (const View& v : m->views) {
                 ojson jv = ojson::object();
                 jv["id"] = v.id;
-                jv["name"] = v.name;
+                if (v.named) jv["name"] = v.name;
                 if (!v.shown_model.empty()) jv["model"] = v.shown_model;
                 for (auto it = v.placement.begin(); it != v.placement.end(); ++it) jv[it.key()] = ojson(*it);
                 for (auto it = v.extra.begin(); it != v.extra.end(); ++it) jv[it.key()] = ojson(*it);
@@ -307,6 +319,7 @@ nlohmann::ordered_json Database::to_json() const {
             }
             jm["views"] = std::move(views);
             jm["next_view_id"] = m->next_view_id;
+            m->content.to_json(jm);
         }
         if (!m->classes.empty()) {
             ojson classes = ojson::array();
@@ -342,7 +355,7 @@ bool Database::delete_view(const json& which, std::string& problem) {
     std::size_t found = views.size();
     int matches = 0;
     for (std::size_t i = 0; i < views.size(); ++i) {
-        bool hit = which.is_string() ? views[i].name == which.get<std::string>()
+        bool hit = which.is_string() ? views[i].named && views[i].name == which.get<std::string>()
                                      : which.is_number_integer() && views[i].id == which.get<int64_t>();
         if (hit) {
             found = i;
@@ -354,6 +367,8 @@ bool Database::delete_view(const json& which, std::string& problem) {
                                : "more than one view is named " + which.dump();
         return false;
     }
+    // The notes the view carries go with it.
+    drawing->content.drop_view_notes(views[found].id);
     views.erase(views.begin() + static_cast<std::ptrdiff_t>(found));
     return true;
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/src/core/geometry.h"
+#include "host/src/drawing/content.h"
 #include "host/src/drawing/view.h"
 #include "host/src/model/solid.h"
 #include "kelmar/host.h"
@@ -40,6 +41,7 @@ struct Model {
     Solid solid;       // parts and assemblies
     std::vector<View> views;  // drawings only
     int32_t next_view_id = 1;
+    DrawingContent content;   // drawings only: tables, notes, the sheet factor
     std::vector<ExtClass> classes;  // in registration order
     nlohmann::json extra = nlohmann::json::object();
     uintptr_t handle = 0;

@@ -18,9 +18,13 @@ struct HeldPath {
     std::vector<int32_t> ids;  // element ids, outermost first
 };
 
-// A selected model item: the item and the model it belongs to.
+// A selected model item: the item and the model it belongs to; for a pick in a drawing view, the
+// view and the components from the view's model down to the item's model.
 struct Selection {
     KelModelitem item{};
+    KelView view = nullptr;
+    KelMdl root = nullptr;
+    std::vector<int32_t> components;
 };
 
 struct HeldValue {

@@ -77,7 +77,7 @@ kel_status KelFeatureElemValueGet(const KelModelitem* feature, KelElempath path,
             break;
     }
     HeldValue* added = h.values.add(std::move(v));
-    if (added->selection) h.selections[added->selection.get()] = added;
+    if (added->selection) h.selections[added->selection.get()] = added->selection.get();
     *value = reinterpret_cast<KelValue>(added);
     return KEL_TK_NO_ERROR;
 }

@@ -205,7 +205,7 @@ kel_status KelSelectionModelitemGet(KelSelection selection, KelModelitem* item) 
         return h.error(KEL_TK_INVALID_PTR, "not a live selection (a selection lives as long as its value)");
     }
     if (item == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
-    *item = it->second->selection->item;
+    *item = it->second->item;
     return KEL_TK_NO_ERROR;
 }
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "host/src/core/text_util.h"
+#include "host/src/ui/edits.h"
+#include "host/src/ui/pick_steps.h"
 
 namespace kel::host {
 
@@ -22,6 +24,12 @@ std::string Request::describe() const {
         case Kind::text:
             out = "the add-in asks for a text of at most " + std::to_string(max_length > 0 ? max_length - 1 : 0) +
                   " characters";
+            break;
+        case Kind::select:
+            out = "the add-in asks to select " + (option == "csys" ? std::string("a coordinate system") : "a drawing table");
+            break;
+        case Kind::point:
+            out = "the add-in asks for a point";
             break;
         case Kind::choice: {
             out = "the add-in offers a choice from " + in_quotes(title) + ":";
@@ -44,6 +52,10 @@ bool Request::fits(const Step& step) const {
                    step.kind == Step::Kind::quit;
         case Kind::choice:
             return step.kind == Step::Kind::choose || step.kind == Step::Kind::cancel;
+        case Kind::select:
+            return step.kind == Step::Kind::select && step.option == option;
+        case Kind::point:
+            return step.kind == Step::Kind::point;
     }
     return false;
 }
@@ -116,11 +128,18 @@ std::vector<Step> parse_script(const json& script) {
                     bad(step, "delete_view takes \"view\": a name or an id");
                 }
                 step.target = s["view"];
+            } else if (is_user_edit(step.edit)) {
+                std::string why = check_user_edit(s);
+                if (!why.empty()) bad(step, why);
+                step.target = s;
             } else {
                 bad(step, "unknown edit \"" + step.edit + "\"");
             }
+        } else if (s.contains("select") || s.contains("pick_point")) {
+            std::string why = parse_pick(s, step);
+            if (!why.empty()) bad(step, why);
         } else {
-            bad(step, "not a step: a pick, answer, quit, choose, cancel or edit is expected");
+            bad(step, "not a step: a pick, answer, quit, choose, cancel, select, pick_point or edit is expected");
         }
         steps.push_back(std::move(step));
     }

@@ -11,26 +11,32 @@
 namespace kel::host {
 
 struct Step {
-    enum class Kind { pick, answer, no_answer, quit, choose, cancel, edit };
+    enum class Kind { pick, answer, no_answer, quit, choose, cancel, edit, select, point };
     Kind kind = Kind::pick;
     std::string menu, button;          // pick
     nlohmann::json value;              // answer: a number or the text typed
     std::vector<std::string> choices;  // choose
     std::string edit;                  // edit: what to do
     nlohmann::json target;             // edit: what to do it to
+    std::string option;                // select: "csys" or "dwg_table"
+    bool cancelled = false;            // select, point: the user cancels
+    nlohmann::json view, item;         // select: the view and csys (name or id), or the table id
+    nlohmann::json path = nlohmann::json::array();  // select csys: components from the view's model down
+    double x = 0.0, y = 0.0;           // point
     std::size_t number = 0;            // counted from 1
     std::string text;                  // the step as the scenario wrote it
 };
 
 // What the add-in waits for when it needs the user.
 struct Request {
-    enum class Kind { pick, integer, real, text, choice };
+    enum class Kind { pick, integer, real, text, choice, select, point };
     Kind kind = Kind::pick;
     std::string menu;         // pick
     std::string range;        // integer, real: "[0, 10]" or empty
     int32_t max_length = 0;   // text
     std::string title;        // choice
     std::vector<std::string> options;  // choice
+    std::string option;       // select: what the user is to select
     std::string prompt;       // the message shown last, if any
 
     std::string describe() const;

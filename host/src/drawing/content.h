@@ -1,0 +1,73 @@
+// What a drawing holds besides its views: tables, whose cells are notes, detail notes, and the sheet
+// factor. Table and note ids come from counters of the drawing and are never reused, so tables (and
+// notes) made one right after another have consecutive ids.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/src/core/geometry.h"
+
+namespace kel::host {
+
+struct NoteText {
+    double height = -1.0;  // negative: the drawing's default height
+    std::u16string font;
+    std::u16string text;
+};
+
+struct Note {
+    int32_t id = 0;
+    std::vector<std::vector<NoteText>> lines;  // at least one line of at least one text
+    Vec3 position{};
+    int32_t view = 0;  // the view id that carries it, 0 for a note on the sheet
+    bool shown = false;
+
+    // The texts, a line's texts one after another, lines joined by newlines.
+    std::u16string text() const;
+};
+
+struct Table {
+    int32_t id = 0;
+    Vec3 corner{};
+    std::vector<double> widths;               // one per column
+    std::vector<double> heights;              // one per row
+    std::vector<std::vector<int32_t>> cells;  // [row][column]: the cell's note id, 0 when empty
+    bool displayed = false;
+
+    int32_t rows() const { return static_cast<int32_t>(heights.size()); }
+    int32_t columns() const { return static_cast<int32_t>(widths.size()); }
+};
+
+struct DrawingContent {
+    std::vector<Table> tables;      // in creation order
+    std::map<int32_t, Note> notes;  // by id: cell notes and detail notes
+    int32_t next_table_id = 1;
+    int32_t next_note_id = 1;
+    std::optional<double> sheet_factor;
+
+    Table* table(int32_t id);
+    Note* note(int32_t id);
+    // Removes a note; a cell that held it becomes empty. False when there is no such note.
+    bool delete_note(int32_t id);
+    // Removes a table with the notes of its cells. False when there is no such table.
+    bool delete_table(int32_t id);
+    // Removes the notes a view carries (the view is going).
+    void drop_view_notes(int32_t view);
+
+    // The drawing fields of a model object ("tables", "next_table_id", "notes", "next_note_id",
+    // "sheet_factor"); `view_ids` are the drawing's views, which notes may name. Throws
+    // std::runtime_error naming the field.
+    static DrawingContent from_json(const nlohmann::json& model, const std::vector<int32_t>& view_ids,
+                                    const std::string& where);
+    // Writes those fields into a model object.
+    void to_json(nlohmann::ordered_json& model) const;
+    static bool is_field(const std::string& key);
+};
+
+}  // namespace kel::host

@@ -1,0 +1,54 @@
+// The sheet and the views as the listing asks for them: the sheet factor, a view's name, the model
+// a view shows.
+#include <algorithm>
+#include <string>
+
+#include "host/src/core/host.h"
+#include "host/src/core/ops.h"
+#include "host/src/core/text_util.h"
+#include "host/src/drawing/drawing_of.h"
+
+namespace kel::host::impl {
+
+int32_t keldb_drawing_sheet_info(KelMdl drawing, KelSheetRecord* sheet, double* data) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    if (sheet == nullptr || data == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
+    *sheet = KelSheetRecord{};
+    if (!m->content.sheet_factor) return 0;
+    sheet->values[0] = *m->content.sheet_factor;
+    data[0] = *m->content.sheet_factor;
+    return 1;
+}
+
+kel_status KelDrawingViewNameGet(KelMdl drawing, KelView view, kel_wchar* name) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    if (name == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
+    const View* v = m->view_by_handle(view);
+    if (v == nullptr || !v->named || v->name.empty()) return KEL_TK_E_NOT_FOUND;
+    std::u16string wide = to_utf16(v->name);
+    std::size_t n = std::min<std::size_t>(wide.size(), KEL_NAME_SIZE - 1);
+    // A pair of surrogates is not cut in two.
+    if (n < wide.size() && n > 0 && wide[n - 1] >= 0xD800 && wide[n - 1] <= 0xDBFF) --n;
+    std::copy(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(n), name);
+    name[n] = 0;
+    return KEL_TK_NO_ERROR;
+}
+
+KelMdl keldrw_get_view_model(KelMdl drawing, int32_t view_id) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return nullptr;
+    const View* v = m->view_by_id(view_id);
+    if (v == nullptr || v->shown_model.empty()) return nullptr;
+    const Model* shown = h.db.model_named(v->shown_model);
+    return shown == nullptr ? nullptr : h.db.handle_of(*shown);
+}
+
+}  // namespace kel::host::impl

@@ -1,0 +1,200 @@
+// Drawing tables: made from the creation record, rows added and deleted, cells written as notes,
+// shown and deleted. A table the user removed answers 0 rows and columns, and showing or deleting it
+// is answered KEL_TK_E_NOT_FOUND without an error line: callers go over id ranges on purpose.
+#include <cmath>
+#include <string>
+
+#include "host/src/core/host.h"
+#include "host/src/core/ops.h"
+#include "host/src/core/text_util.h"
+#include "host/src/drawing/drawing_of.h"
+
+namespace kel::host::impl {
+
+namespace {
+
+bool good_size(double v) { return std::isfinite(v) && v > 0; }
+
+std::string table_text(int32_t id) { return "table " + std::to_string(id); }
+
+// A table the add-in writes to: one it does not know is a misuse.
+Table* known_table(Host& h, KelMdl drawing, int32_t id, kel_status& status) {
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return nullptr;
+    Table* t = m->content.table(id);
+    if (t == nullptr) status = h.error(KEL_TK_E_NOT_FOUND, "the drawing has no " + table_text(id));
+    return t;
+}
+
+}  // namespace
+
+int32_t keldrw_create_table(KelMdl drawing, const KelTableCreateRecord* rec, int32_t flag) {
+    Host& h = *Host::current();
+    (void)flag;  // the add-in passes 0; no other use is known
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    if (rec == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null creation record");
+    if (rec->columns < 1 || rec->columns > KEL_TABLE_MAX_COLUMNS) {
+        return h.error(KEL_TK_BAD_INPUTS, std::to_string(rec->columns) + " columns: 1 to 50 are allowed");
+    }
+    if (rec->rows < 1 || rec->rows > KEL_TABLE_MAX_ROWS) {
+        return h.error(KEL_TK_BAD_INPUTS, std::to_string(rec->rows) + " rows: 1 to 100 are allowed");
+    }
+    Table t;
+    for (int32_t c = 0; c < rec->columns; ++c) {
+        if (!good_size(rec->column_widths[c])) {
+            return h.error(KEL_TK_BAD_INPUTS, "column " + std::to_string(c + 1) + " width " +
+                                                  number_text(rec->column_widths[c]) + ": finite and above 0");
+        }
+        t.widths.push_back(rec->column_widths[c]);
+    }
+    for (int32_t r = 0; r < rec->rows; ++r) {
+        if (!good_size(rec->row_heights[r])) {
+            return h.error(KEL_TK_BAD_INPUTS, "row " + std::to_string(r + 1) + " height " +
+                                                  number_text(rec->row_heights[r]) + ": finite and above 0");
+        }
+        t.heights.push_back(rec->row_heights[r]);
+    }
+    t.corner = {rec->corner[0], rec->corner[1], rec->corner[2]};
+    t.cells.assign(t.heights.size(), std::vector<int32_t>(t.widths.size(), 0));
+    t.id = m->content.next_table_id++;
+    h.note(table_text(t.id) + " created at " + sheet_point_text(rec->corner) + ": " + std::to_string(rec->columns) +
+           " columns, " + std::to_string(rec->rows) + " rows");
+    m->content.tables.push_back(std::move(t));
+    return m->content.tables.back().id;
+}
+
+kel_status keldrw_add_table_row(KelMdl drawing, int32_t table, int32_t after_row, double height, int32_t flag) {
+    Host& h = *Host::current();
+    (void)flag;
+    kel_status status;
+    Table* t = known_table(h, drawing, table, status);
+    if (t == nullptr) return status;
+    if (after_row < 0 || after_row > t->rows()) {
+        return h.error(KEL_TK_BAD_INPUTS, "no row " + std::to_string(after_row) + " to add after in " + table_text(table));
+    }
+    if (!good_size(height)) return h.error(KEL_TK_BAD_INPUTS, "row height " + number_text(height) + ": finite and above 0");
+    t->heights.insert(t->heights.begin() + after_row, height);
+    t->cells.insert(t->cells.begin() + after_row, std::vector<int32_t>(t->widths.size(), 0));
+    h.note(table_text(table) + " row added after row " + std::to_string(after_row));
+    return KEL_TK_NO_ERROR;
+}
+
+kel_status keldrw_delete_table_row(KelMdl drawing, int32_t table, int32_t row, int32_t flag) {
+    Host& h = *Host::current();
+    (void)flag;
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    Table* t = known_table(h, drawing, table, status);
+    if (t == nullptr) return status;
+    if (row < 1 || row > t->rows()) return h.error(KEL_TK_BAD_INPUTS, table_text(table) + " has no row " + std::to_string(row));
+    std::vector<int32_t> notes = t->cells[static_cast<std::size_t>(row - 1)];
+    t->heights.erase(t->heights.begin() + (row - 1));
+    t->cells.erase(t->cells.begin() + (row - 1));
+    for (int32_t note : notes) m->content.notes.erase(note);
+    h.note(table_text(table) + " row " + std::to_string(row) + " deleted");
+    return KEL_TK_NO_ERROR;
+}
+
+int32_t keldrw_count_table_rows(KelMdl drawing, int32_t table) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    const Table* t = m->content.table(table);
+    return t == nullptr ? 0 : t->rows();
+}
+
+int32_t keldrw_count_table_cols(KelMdl drawing, int32_t table) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    const Table* t = m->content.table(table);
+    return t == nullptr ? 0 : t->columns();
+}
+
+kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t lines,
+                                      const kel_wchar* const* texts) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    Table* t = known_table(h, drawing, table, status);
+    if (t == nullptr) return status;
+    if (column < 1 || column > t->columns() || row < 1 || row > t->rows()) {
+        return h.error(KEL_TK_BAD_INPUTS, table_text(table) + " has no cell at column " + std::to_string(column) +
+                                              ", row " + std::to_string(row));
+    }
+    if (lines < 1 || texts == nullptr) return h.error(KEL_TK_BAD_INPUTS, "no text lines");
+    Note note;
+    for (int32_t i = 0; i < lines; ++i) {
+        NoteText text;
+        if (!read_wide(texts[i], max_wide_read, text.text)) {
+            return h.error(KEL_TK_BAD_INPUTS, "line " + std::to_string(i + 1) + " is null or has no end");
+        }
+        note.lines.push_back({std::move(text)});
+    }
+    // The note sits at the cell's top-left corner.
+    note.position = t->corner;
+    for (int32_t c = 1; c < column; ++c) note.position[0] += t->widths[static_cast<std::size_t>(c - 1)];
+    for (int32_t r = 1; r < row; ++r) note.position[1] -= t->heights[static_cast<std::size_t>(r - 1)];
+    note.shown = t->displayed;
+    note.id = m->content.next_note_id++;
+    int32_t& cell = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    if (cell != 0) m->content.notes.erase(cell);
+    cell = note.id;
+    h.note(table_text(table) + " row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
+           in_quotes(to_utf8(note.text())) + " (note " + std::to_string(note.id) + ")");
+    m->content.notes.emplace(note.id, std::move(note));
+    return KEL_TK_NO_ERROR;
+}
+
+int32_t keldrw_get_table_cell_note_id(KelMdl drawing, int32_t table, int32_t row, int32_t column) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    const Table* t = m->content.table(table);
+    if (t == nullptr) return KEL_TK_E_NOT_FOUND;
+    if (column < 1 || column > t->columns() || row < 1 || row > t->rows()) {
+        return h.error(KEL_TK_BAD_INPUTS, table_text(table) + " has no cell at row " + std::to_string(row) +
+                                              ", column " + std::to_string(column));
+    }
+    int32_t note = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    return note != 0 ? note : KEL_TK_E_NOT_FOUND;
+}
+
+kel_status keldrw_display_table(KelMdl drawing, int32_t table, int32_t flag) {
+    Host& h = *Host::current();
+    (void)flag;  // the add-in passes 1
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    Table* t = m->content.table(table);
+    if (t == nullptr) return KEL_TK_E_NOT_FOUND;
+    t->displayed = true;
+    for (const auto& cells : t->cells) {
+        for (int32_t id : cells) {
+            if (Note* n = m->content.note(id)) n->shown = true;
+        }
+    }
+    h.note(table_text(table) + " displayed");
+    return KEL_TK_NO_ERROR;
+}
+
+kel_status keldrw_delete_table(KelMdl drawing, int32_t table, int32_t flag) {
+    Host& h = *Host::current();
+    (void)flag;
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    if (!m->content.delete_table(table)) return KEL_TK_E_NOT_FOUND;
+    h.picks.highlighted.erase({KEL_SELECT_TABLE, table});
+    h.note(table_text(table) + " deleted");
+    return KEL_TK_NO_ERROR;
+}
+
+}  // namespace kel::host::impl
