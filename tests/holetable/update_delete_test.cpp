@@ -1,0 +1,130 @@
+// Update and Delete, end to end: the drafter changes the plate or the drawing, then rebuilds or
+// removes a listing.
+#include <gtest/gtest.h>
+
+#include "tests/holetable/listing_drawing.h"
+#include "tests/holetable/run_addin.h"
+
+namespace {
+
+using namespace listing_drawing;
+using addin::lines_starting;
+using Names = std::vector<std::vector<std::string>>;
+
+std::string defaults_with_rows(int max_rows) { return "0 3 -1.000000 " + std::to_string(max_rows) + " 1 -1"; }
+
+// `count` holes of diameter 4 along X, 10 apart, each a feature of its own (ids 10, 12, ...).
+json row_of_holes(int count) {
+    json out = json::array();
+    for (int k = 0; k < count; ++k) out.push_back(hole(10 + 2 * k, 4.0, 10.0 * k, 0));
+    return out;
+}
+
+json edit(const std::string& what, json fields) {
+    fields["edit"] = what;
+    return fields;
+}
+
+kelmar::Session create_edit_update(int holes, int max_rows, const json& edits) {
+    json corners = json::array();
+    const int tables = max_rows < 0 ? 1 : (holes + max_rows - 1) / max_rows;
+    for (int t = 0; t < tables; ++t) corners.push_back({20 + 60 * t, 400});
+    json steps = concat({create("Holes", "TOP", "CS0", corners), edits, command("Update", json::array())});
+    return addin::run(scenario(row_of_holes(holes), defaults_with_rows(max_rows), leave(steps)).dump());
+}
+
+TEST(UpdateTest, RefillsTheTablesThatAreLeft) {
+    json remove_last_four = json::array();
+    for (int id : {16, 18, 20, 22}) remove_last_four.push_back(edit("remove_hole", {{"model", "PLATE"}, {"feature", id}}));
+    struct Case {
+        const char* what;
+        int holes;
+        int max_rows;
+        json edits;
+        Names names;
+        int first_table, last_table;
+    } cases[] = {
+        {"holes added: the last table takes the rest", 6, 3,
+         {edit("add_hole", {{"model", "PLATE"}, {"feature", hole(100, 4.0, 60, 0)}}),
+          edit("add_hole", {{"model", "PLATE"}, {"feature", hole(102, 4.0, 70, 0)}})},
+         {{"A1", "A2", "A3"}, {"A4", "A5", "A6", "A7", "A8"}}, 1, 2},
+        {"holes removed: surplus rows and tables go", 7, 3, remove_last_four, {{"A1", "A2", "A3"}}, 1, 1},
+        {"the first table deleted", 7, 3, json::array({edit("delete_table", {{"table", 1}})}),
+         {{"A1", "A2", "A3"}, {"A4", "A5", "A6", "A7"}}, 2, 3},
+        {"a middle table deleted", 7, 3, json::array({edit("delete_table", {{"table", 2}})}),
+         {{"A1", "A2", "A3"}, {"A4", "A5", "A6", "A7"}}, 1, 3},
+        {"the second of two tables deleted, and a hole added", 4, 2,
+         {edit("delete_table", {{"table", 2}}), edit("add_hole", {{"model", "PLATE"}, {"feature", hole(100, 4.0, 40, 0)}})},
+         {{"A1", "A2", "A3", "A4", "A5"}}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = create_edit_update(c.holes, c.max_rows, c.edits);
+        EXPECT_RAN_OK(s);
+        auto ts = tables(s);
+        EXPECT_EQ(names_by_table(ts), c.names);
+        auto ls = labels(s);
+        std::size_t items = 0;
+        for (const auto& t : c.names) items += t.size();
+        ASSERT_EQ(ls.size(), items);
+        const std::string record = slot(s, "L1P").get<std::string>();
+        EXPECT_EQ(record, "0 1 5 911 " + std::to_string(c.first_table) + " " + std::to_string(c.last_table) + " " +
+                              std::to_string(ls.front().id) + " " + std::to_string(ls.back().id));
+    }
+}
+
+TEST(UpdateTest, AListingWhoseTablesAreAllGoneIsForgotten) {
+    auto s = create_edit_update(4, 2, {edit("delete_table", {{"table", 1}}), edit("delete_table", {{"table", 2}})});
+    EXPECT_RAN_OK(s);
+    EXPECT_TRUE(tables(s).empty());
+    EXPECT_TRUE(labels(s).empty());
+    EXPECT_EQ(slot(s, "L1P"), nullptr);
+    EXPECT_EQ(slot(s, "NL"), 1);
+}
+
+TEST(UpdateTest, ListingsThatCannotBeRebuiltAreLeftAlone) {
+    // The coordinate system's view is gone: the stored listing no longer reads.
+    auto s = create_edit_update(2, -1, json::array({edit("delete_view", {{"view", "TOP"}})}));
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(names_by_table(tables(s)), (Names{{"A1", "A2"}}));
+}
+
+// Delete: the listing of a picked table, after a confirmation.
+TEST(DeleteTest, AnswersThatConfirmAndThatDecline) {
+    struct Case {
+        json answers;
+        bool deleted;
+    } cases[] = {
+        {{"y"}, true},     {{"Yes"}, true},  {{"YES"}, true}, {{"n"}, false},
+        {{"No"}, false},   {{nullptr}, false}, {{"x", "y"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers.dump());
+        json steps = {{{"select", "dwg_table"}, {"table", 1}}};
+        for (const auto& a : c.answers) steps.push_back({{"answer", a}});
+        auto s = addin::run(scenario(row_of_holes(2), defaults_with_rows(-1),
+                                     leave(concat({create("Holes", "TOP", "CS0", {{20, 400}}), command("Delete", steps)})))
+                                .dump());
+        EXPECT_RAN_OK(s);
+        EXPECT_EQ(lines_starting(s, "highlight table").size(), 1u);
+        EXPECT_EQ(lines_starting(s, "highlight note").size(), 2u);
+        EXPECT_EQ(lines_starting(s, "message \"USER Answer Y or N:\"").size(), c.answers.size() - 1);
+        EXPECT_EQ(tables(s).empty(), c.deleted);
+        EXPECT_EQ(labels(s).empty(), c.deleted);
+        EXPECT_EQ(slot(s, "L1P").is_null(), c.deleted);
+        EXPECT_EQ(slot(s, "NL"), 1);
+        EXPECT_FALSE(lines_starting(s, "repaint").empty());
+    }
+}
+
+TEST(DeleteTest, NothingPickedChangesNothing) {
+    auto s = addin::run(scenario(row_of_holes(2), defaults_with_rows(-1),
+                                 leave(concat({create("Holes", "TOP", "CS0", {{20, 400}}),
+                                               command("Delete", json{{{"select", "dwg_table"}, {"table", nullptr}}})})))
+                            .dump());
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(tables(s).size(), 1u);
+    EXPECT_FALSE(slot(s, "L1P").is_null());
+}
+
+}  // namespace
