@@ -187,4 +187,19 @@ TEST(CreateTest, DatumAxesHaveThreeFixedColumnsAndNoLabels) {
     EXPECT_TRUE(labels(s).empty());
 }
 
+// The host refuses the first label: the stored range covers the labels that exist, never the cell
+// notes of the table made just before them.
+TEST(CreateTest, ARefusedLabelIsLeftOutOfTheStoredRange) {
+    auto sc = scenario({hole_row(10, 4.0, 0, 0, 3, 10)}, defaults_with_rows(-1),
+                       leave(create("Holes", "TOP", "CS0", {{20, 400}})));
+    sc["faults"] = {{{"op", "keldtl_create"}, {"call", 1}, {"status", -1}}};
+    auto s = run(sc);
+    EXPECT_RAN_OK(s);
+    auto ls = labels(s);
+    ASSERT_EQ(ls.size(), 2u);
+    EXPECT_EQ(ls[0].text, "A2");
+    const std::string record = slot(s, "L1P").get<std::string>();
+    EXPECT_EQ(record, "0 1 5 911 1 1 " + std::to_string(ls[0].id) + " " + std::to_string(ls[1].id));
+}
+
 }  // namespace

@@ -127,4 +127,30 @@ TEST(DeleteTest, NothingPickedChangesNothing) {
     EXPECT_FALSE(slot(s, "L1P").is_null());
 }
 
+// A drawing edited by hand: listing 2's stored table range reaches over listing 1's table. Deleting
+// listing 2 leaves listing 1 whole.
+TEST(DeleteTest, NeverTouchesAnotherListingsTables) {
+    const json features = {hole(10, 4.0, 0, 0), {{"id", 300}, {"type", 931}, {"points", {{{"id", 301}, {"name", "PNT0"}, {"at", {1, 2, 3}}}}}}};
+    auto first = addin::run(scenario(features, defaults_with_rows(-1),
+                                     leave(concat({create("Holes", "TOP", "CS0", {{20, 400}}),
+                                                   create("Datum Points", "TOP", "CS0", {{80, 400}})})))
+                                .dump());
+    EXPECT_RAN_OK(first);
+    ASSERT_EQ(slot(first, "L2P"), "0 1 5 931 2 2 0 0");
+    json drawing = json::parse(first.drawing_json());
+    for (auto& m : drawing["models"])
+        for (auto& cls : m.value("extdata", json::array()))
+            for (auto& sl : cls["slots"])
+                if (sl["name"] == "L2P") sl["value"] = "0 1 5 931 1 2 0 0";
+    json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}});
+    auto second = addin::run(json{{"script", leave(steps)}}.dump(), drawing.dump());
+    EXPECT_RAN_OK(second);
+    auto ts = tables(second);
+    ASSERT_EQ(ts.size(), 1u);
+    EXPECT_EQ(ts[0].id, 1);
+    EXPECT_EQ(labels(second).size(), 1u);
+    EXPECT_EQ(slot(second, "L2P"), nullptr);
+    EXPECT_FALSE(slot(second, "L1P").is_null());
+}
+
 }  // namespace
