@@ -102,9 +102,9 @@ TEST(MenuTreeTest, ListTypeButtonsCloseWithTheirKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        // The user then cancels the pick of a coordinate system, which ends Create.
+        // The drawing has no views: Create stops at the first thing it needs of one.
         auto s = run(scenario(std::string(R"({ "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": ")") +
-                              c.button + R"(" }, { "select": "csys", "cancel": true }, { "menu": "Hole Table", "pick": "Hole Table" })"));
+                              c.button + R"(" }, { "menu": "Hole Table", "pick": "Hole Table" })"));
         EXPECT_RAN_OK(s);
         EXPECT_EQ(lines_starting(s, "menu \"List Type\" closed"), Lines{c.closed});
     }
@@ -113,7 +113,7 @@ TEST(MenuTreeTest, ListTypeButtonsCloseWithTheirKind) {
 TEST(MenuTreeTest, CommandsReturnToTheHoleTableMenu) {
     auto s = run(scenario(R"(
         { "menu": "Hole Table", "pick": "Update" }, { "menu": "Hole Table", "pick": "Delete" },
-        { "select": "dwg_table", "table": null }, { "menu": "Hole Table", "pick": "Hole Table" })"));
+        { "menu": "Hole Table", "pick": "Hole Table" })"));
     EXPECT_RAN_OK(s);
 }
 
