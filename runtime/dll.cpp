@@ -5,13 +5,14 @@
 
 #include "runtime/log.h"
 #include "runtime/platform/dynamic_library.h"
+#include "runtime/platform/environment.h"
 
 int dll_load(const char* path, void** handle, void*) {
     int os_error = 0;
     void* loaded = platform_library_open(path, &os_error);
     if (handle != nullptr) *handle = loaded;
     if (loaded != nullptr) return 1;
-    if (std::getenv("KEL_TK_DBG_DLL_LOAD") != nullptr)
+    if (platform_has_environment("KEL_TK_DBG_DLL_LOAD"))
         log_fprintf(stderr, "%s: OS error %d while loading '%s'\n\n", "Kelmar", os_error, path != nullptr ? path : "");
     return 0;
 }

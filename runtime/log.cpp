@@ -5,6 +5,7 @@
 
 #include "runtime/platform/abnormal_end.h"
 #include "runtime/platform/end_now.h"
+#include "runtime/platform/environment.h"
 
 namespace {
 int vlog(std::FILE* stream, const char* format, va_list args) {
@@ -31,7 +32,7 @@ int log_fprintf(std::FILE* stream, const char* format, ...) {
 }
 
 [[noreturn]] void fatal_stop() {
-    if (std::getenv("ALLOW_CRASH") != nullptr) {
+    if (platform_has_environment("ALLOW_CRASH")) {
         log_printf("Allowing crash: crash()\n");
         platform_abnormal_end();
     }

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib qemu-user googletest libbenchmark-dev
-          nlohmann-json3-dev libcli11-dev)
+          nlohmann-json3-dev libcli11-dev mingw-w64 wine64)
 
 missing=()
 for p in "${packages[@]}"; do

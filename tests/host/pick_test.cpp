@@ -90,6 +90,26 @@ TEST(CsysPicks, ACancelAnswersUserAbortAndASelectionLivesUntilTheNextSelect) {
     EXPECT_EQ(t.call("KelSelectionModelitemGet", first, &item), KEL_TK_INVALID_PTR) << "the next KelSelect ended it";
 }
 
+TEST(Picks, ADrawingWithNothingToPickEndsTheSelectionWithoutAStep) {
+    // Views of no model or of a model without coordinate systems, and no tables.
+    HostUnderTest t(json::parse(R"({"models": [{"name": "BARE"}],
+        "drawing": {"name": "D", "views": [{"name": "A"}, {"name": "B", "model": "BARE"}]}})"),
+                    json::parse(R"([{"pick_point": [1, 2]}])"));
+    KelSelection* selections = nullptr;
+    int32_t count = -1;
+    EXPECT_EQ(select_csys(t, selections, count), KEL_TK_USER_ABORT);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(t.transcript().back(), "select csys: nothing to select");
+    KelSelectRecord* records = nullptr;
+    EXPECT_EQ(t.call("kel_select", "dwg_table", 1, &records, 0, 0), 0);
+    EXPECT_EQ(t.transcript().back(), "select table: nothing to select");
+    int32_t b = 0;
+    double p[3];
+    EXPECT_EQ(t.call("KelMousePickGet", KEL_MOUSE_ANY_BUTTON, &b, static_cast<double*>(p)), KEL_TK_NO_ERROR)
+        << "the pick step is still the next one";
+    EXPECT_EQ(t.host().script_failure(), "");
+}
+
 TEST(Picks, PointsAndTablesArePickedOrCancelled) {
     HostUnderTest t(assembly_state, json::parse(R"([{"pick_point": [20.5, 200]}, {"pick_point": null},
                                                     {"select": "dwg_table", "table": 4},

@@ -23,9 +23,14 @@ TEST(FatalStopDeathTest, ExitsWithCode2AfterItsLine) {
                 "^Serious internal error; cannot continue.\n$");
 }
 
+#ifdef _WIN32
+// On Windows the process ends on the unhandled non-continuable exception, whose code is its status.
+bool ended_abnormally_not_with_code_2(int status) { return static_cast<unsigned>(status) == 0xC0000025u; }
+#else
 bool ended_abnormally_not_with_code_2(int status) {
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 2);
 }
+#endif
 
 TEST(FatalStopDeathTest, AllowCrashEvenEmptyEndsAbnormally) {
     for (const char* value : {"", "1"}) {

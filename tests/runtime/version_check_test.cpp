@@ -8,6 +8,7 @@
 #include "runtime/dll.h"
 #include "runtime/version.h"
 #include "runtime/version_check.h"
+#include "tests/common/posix_environment.h"
 
 namespace {
 

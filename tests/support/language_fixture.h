@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "runtime/support/language.h"
+#include "tests/common/posix_environment.h"
 
 namespace langtest {
 
@@ -53,6 +61,53 @@ struct ChildRun {
     bool exited_normally = false;
 };
 
+#ifdef _WIN32
+namespace detail {
+inline std::string take_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return text.str();
+}
+}  // namespace detail
+
+// Runs `body` in a child process, so that whatever it changes in the process (environment, locale,
+// current language, language table) dies with the child. Windows has no fork: the child is a death
+// test's, a new run of the test program that comes to the same statement, and it hands its log and
+// result back in two files whose names it finds in the environment it inherits from the parent.
+inline ChildRun in_child(const std::function<std::string()>& body) {
+    constexpr const char* kFilesVariable = "KELMAR_TEST_CHILD_FILES";
+    if (std::getenv(kFilesVariable) == nullptr) {
+        std::string base = (std::filesystem::temp_directory_path() /
+                            ("kelmar_child_" + std::to_string(_getpid()))).string();
+        setenv(kFilesVariable, base.c_str(), 1);
+    }
+    const std::string base = std::getenv(kFilesVariable);
+    const std::string log_path = base + ".log";
+    const std::string result_path = base + ".result";
+    ChildRun run;
+    auto child = [&] {
+        std::fflush(stdout);
+        std::FILE* log = std::fopen(log_path.c_str(), "wb");
+        if (log == nullptr || _dup2(_fileno(log), _fileno(stdout)) != 0) std::_Exit(3);
+        std::string result = body();
+        std::fflush(stdout);
+        std::ofstream(result_path, std::ios::binary) << result;
+        std::_Exit(0);
+    };
+    auto exited = [&run](int status) {
+        run.exited_normally = status == 0;
+        return true;
+    };
+    EXPECT_EXIT(child(), exited, "");
+    run.log = detail::take_file(log_path);
+    run.result = detail::take_file(result_path);
+    return run;
+}
+#else
 namespace detail {
 inline std::string read_all(int fd) {
     std::string text;
@@ -99,12 +154,22 @@ inline ChildRun in_child(const std::function<std::string()>& body) {
     return run;
 }
 
+#endif
+
 // A temporary directory, removed with everything in it.
 class TempDir {
 public:
     TempDir() {
+#ifdef _WIN32
+        static int serial = 0;
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("kelmar_lang_" + std::to_string(_getpid()) + "_" + std::to_string(++serial));
+        std::error_code error;
+        if (std::filesystem::create_directory(dir, error)) path_ = dir.string();
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "kelmar_lang_XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "runtime/platform/codepage.h"
 #include "runtime/platform/directory.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -190,6 +193,19 @@ protected:
     std::string saved_;
 };
 
+#ifdef _WIN32
+// On Windows the ANSI code page is the system's, whatever the C locale says.
+TEST_F(AnsiCodePageTest, IsTheSystemsWhateverTheCLocale) {
+    const uint32_t system = GetACP();
+    for (const char* locale : {"C", "Japanese_Japan.932", "Greek_Greece.1253"}) {
+        SCOPED_TRACE(locale);
+        std::setlocale(LC_ALL, locale);
+        EXPECT_EQ(to_wide(kCodePageAnsi, "\x80\xe9\xc3"), to_wide(system, "\x80\xe9\xc3"));
+        EXPECT_EQ(from_wide(kCodePageAnsi, u"\u20ac\u00e9"), from_wide(system, u"\u20ac\u00e9"));
+        EXPECT_EQ(codepage_is_lead_byte(kCodePageAnsi, 0x82), codepage_is_lead_byte(system, 0x82));
+    }
+}
+#else
 TEST_F(AnsiCodePageTest, IsTheCodeSetOfTheCLocale) {
     ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     EXPECT_EQ(to_wide(kCodePageAnsi, "\x80\xe9"), u"\u20ac\u00e9");
@@ -199,28 +215,31 @@ TEST_F(AnsiCodePageTest, IsTheCodeSetOfTheCLocale) {
     EXPECT_EQ(from_wide(kCodePageAnsi, u"\u20ac"), "\xe2\x82\xac");
     EXPECT_TRUE(codepage_is_lead_byte(kCodePageAnsi, 0xc3));
 }
+#endif
 
 TEST(DirectoryTest, OnlyAnExistingDirectoryPasses) {
-    char dir[] = "/tmp/kelmar_dir_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string file = std::string(dir) + "/plain";
+    namespace fs = std::filesystem;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    fs::path base = fs::temp_directory_path() / (std::string("kelmar_dir_") + info->name() + "_" +
+                                                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    ASSERT_TRUE(fs::create_directory(base));
+    std::string dir = base.string();
+    std::string file = dir + "/plain";
     std::fclose(std::fopen(file.c_str(), "w"));
 
-    EXPECT_TRUE(platform_is_directory(dir));
-    EXPECT_TRUE(platform_is_directory((std::string(dir) + "/").c_str()));
+    EXPECT_TRUE(platform_is_directory(dir.c_str()));
+    EXPECT_TRUE(platform_is_directory((dir + "/").c_str()));
     EXPECT_FALSE(platform_is_directory(file.c_str()));
-    EXPECT_FALSE(platform_is_directory((std::string(dir) + "/missing").c_str()));
+    EXPECT_FALSE(platform_is_directory((dir + "/missing").c_str()));
     EXPECT_FALSE(platform_is_directory(""));
     EXPECT_FALSE(platform_is_directory(nullptr));
 
     // Windows' separator works as well.
-    std::string sub = std::string(dir) + "/text";
-    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
-    EXPECT_TRUE(platform_is_directory((std::string(dir) + "\\text").c_str()));
+    ASSERT_TRUE(fs::create_directory(base / "text"));
+    EXPECT_TRUE(platform_is_directory((dir + "\\text").c_str()));
 
-    rmdir(sub.c_str());
-    unlink(file.c_str());
-    rmdir(dir);
+    std::error_code ignored;
+    fs::remove_all(base, ignored);
 }
 
 }  // namespace

@@ -1,7 +1,15 @@
 #include "host/session.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -92,11 +100,18 @@ Handshake parse_handshake(const json& j) {
 }
 
 std::string exe_dir() {
+#ifdef _WIN32
+    wchar_t buf[32768];
+    DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+    if (n == 0 || n >= std::size(buf)) return ".";
+    return std::filesystem::path(std::wstring(buf, n)).parent_path().string();
+#else
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return ".";
     buf[n] = '\0';
     return std::filesystem::path(buf).parent_path().string();
+#endif
 }
 
 }  // namespace
@@ -251,6 +266,36 @@ void Session::load_drawing_file(const std::string& path) {
 
 namespace {
 
+#ifdef _WIN32
+// The host loads an add-in as Windows does: LoadLibrary, then GetProcAddress for each entry.
+class Library {
+public:
+    explicit Library(const std::string& path) {
+        // A library on a drive without a medium must not ask the user to insert one.
+        DWORD previous = 0;
+        BOOL quiet = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
+        handle_ = LoadLibraryA(path.c_str());
+        DWORD code = handle_ == nullptr ? GetLastError() : 0;
+        if (quiet) SetThreadErrorMode(previous, nullptr);
+        if (handle_ == nullptr) error_ = "LoadLibrary failed with error " + std::to_string(code);
+    }
+    ~Library() {
+        if (handle_ != nullptr) FreeLibrary(handle_);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+    void* symbol(const std::string& name) const {
+        return reinterpret_cast<void*>(GetProcAddress(handle_, name.c_str()));
+    }
+
+private:
+    HMODULE handle_ = nullptr;
+    std::string error_;
+};
+#else
 class Library {
 public:
     explicit Library(const std::string& path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -273,6 +318,7 @@ private:
     void* handle_;
     std::string error_;
 };
+#endif
 
 template <class Fn>
 Fn entry_of(void* address) {
@@ -415,7 +461,12 @@ void Session::save_drawing(const std::string& path) const {
 }
 
 std::string default_addin_path() {
-    return (std::filesystem::path(exe_dir()) / "../lib/holetable.so").lexically_normal().string();
+#ifdef _WIN32
+    constexpr const char* library = "../lib/holetable.dll";
+#else
+    constexpr const char* library = "../lib/holetable.so";
+#endif
+    return (std::filesystem::path(exe_dir()) / library).lexically_normal().string();
 }
 std::string sample_scenario_path() {
     return (std::filesystem::path(exe_dir()) / "../examples/plate.json").lexically_normal().string();

@@ -68,6 +68,33 @@ std::string resolve_csys(Host& h, const Step& step, Selection& sel, std::string&
     return {};
 }
 
+// Whether a model, or a component of it, has a coordinate system (assemblies never contain
+// themselves: the drawing file is refused otherwise).
+bool holds_csys(Host& h, const Model& m) {
+    if (!m.solid.csys.empty()) return true;
+    for (const Component& c : m.solid.components) {
+        const Model* placed = h.db.model_named(c.model);
+        if (placed != nullptr && holds_csys(h, *placed)) return true;
+    }
+    return false;
+}
+
+// A selection of something the drawing does not show ends at once: the user has nothing to pick.
+bool csys_to_select(Host& h) {
+    Model* drawing = h.db.current();
+    if (drawing == nullptr || drawing->type != "drawing") return false;
+    for (const View& v : drawing->views) {
+        const Model* m = v.shown_model.empty() ? nullptr : h.db.model_named(v.shown_model);
+        if (m != nullptr && holds_csys(h, *m)) return true;
+    }
+    return false;
+}
+
+bool table_to_select(Host& h) {
+    Model* drawing = h.db.current();
+    return drawing != nullptr && drawing->type == "drawing" && !drawing->content.tables.empty();
+}
+
 const Selection* live_selection(Host& h, KelSelection selection, kel_status& status) {
     auto it = h.selections.find(selection);
     if (it != h.selections.end()) return it->second;
@@ -90,6 +117,10 @@ kel_status KelSelect(const char* option, int32_t max_count, void* unused1, void*
     h.picks.selection.reset();
     *selections = nullptr;
     *count = 0;
+    if (!h.aborting() && !csys_to_select(h)) {
+        h.note("select csys: nothing to select");
+        return KEL_TK_USER_ABORT;
+    }
     Request req;
     req.kind = Request::Kind::select;
     req.option = option;
@@ -167,6 +198,10 @@ int32_t kel_select(const char* option, int32_t max_count, KelSelectRecord** reco
     }
     if (std::string(option) != "dwg_table") return h.error(KEL_TK_BAD_INPUTS, "the host plays picks of \"dwg_table\" only");
     *records = nullptr;
+    if (!h.aborting() && !table_to_select(h)) {
+        h.note("select table: nothing to select");
+        return 0;
+    }
     Request req;
     req.kind = Request::Kind::select;
     req.option = option;

@@ -5,3 +5,5 @@
 bool platform_set_environment(const char* name, const char* value) {
     return name != nullptr && value != nullptr && ::setenv(name, value, 1) == 0;
 }
+
+bool platform_has_environment(const char* name) { return name != nullptr && ::getenv(name) != nullptr; }

@@ -1,0 +1,19 @@
+#include "runtime/platform/environment.h"
+
+#include <stdlib.h>
+
+#include "runtime/platform/win32/win32.h"
+
+bool platform_set_environment(const char* name, const char* value) {
+    if (name == nullptr || value == nullptr) return false;
+    // The C library keeps its own copy, which getenv reads; programs started later get the system's.
+    // The C library drops a variable set to "", so the system's copy is what keeps it.
+    if (*value != '\0' && _putenv_s(name, value) != 0) return false;
+    return SetEnvironmentVariableA(name, value) != 0;
+}
+
+bool platform_has_environment(const char* name) {
+    // The C library's copy has no empty variables; the system's has, and tells their size (1) apart
+    // from a missing one (0).
+    return name != nullptr && GetEnvironmentVariableA(name, nullptr, 0) > 0;
+}
