@@ -17,6 +17,8 @@ enum { exit_ok = 0, exit_script = 1, exit_startup = 2, exit_input = 3, exit_misu
 
 int main(int argc, char** argv) {
     CLI::App app{"Kelmar host emulator: runs a scenario against an add-in library"};
+    // Options start with "-" on every platform: "/path/to/scenario.json" is a scenario, also on Windows.
+    app.allow_windows_style_options(false);
     std::string scenario;
     std::string addin = kelmar::default_addin_path();
     std::string drawing_in, drawing_out;

@@ -3,6 +3,8 @@
 #include "runtime/platform/codepage.h"
 
 #include <bit>
+#include <cstring>
+#include <vector>
 
 #include "runtime/platform/win32/win32.h"
 
@@ -32,6 +34,23 @@ CodePageResult failed() {
 // composites there: its text holds every character as it is.
 bool is_utf8(uint32_t code_page) { return code_page == kCodePageUtf8; }
 
+// Bytes of the whole characters of `text` that fit into `room` bytes.
+int32_t whole_characters(uint32_t code_page, const char* text, int32_t length, int32_t room) {
+    int32_t at = 0;
+    while (at < length) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        int32_t size = 1;
+        if (code_page == kCodePageUtf8) {
+            size = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        } else if (IsDBCSLeadByteEx(code_page, byte)) {
+            size = 2;
+        }
+        if (at + size > room) break;
+        at += size;
+    }
+    return at;
+}
+
 }  // namespace
 
 CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* src, int32_t src_len,
@@ -44,6 +63,17 @@ CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* 
     }
     if (is_utf8(code_page)) flags &= ~kMbPrecomposed;
     int n = MultiByteToWideChar(code_page, flags, src, src_len, reinterpret_cast<wchar_t*>(dst), dst_units);
+    if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        // The system leaves the destination's content unspecified: convert in full aside and keep
+        // what fits, without half of a surrogate pair.
+        int needed = MultiByteToWideChar(code_page, flags, src, src_len, nullptr, 0);
+        std::vector<wchar_t> whole(static_cast<std::size_t>(needed > 0 ? needed : 1));
+        MultiByteToWideChar(code_page, flags, src, src_len, whole.data(), needed);
+        int32_t kept = dst_units;
+        if (kept > 0 && whole[kept - 1] >= 0xD800 && whole[kept - 1] <= 0xDBFF) --kept;
+        std::memcpy(dst, whole.data(), static_cast<std::size_t>(kept) * sizeof(char16_t));
+        return {0, CodePageFailure::insufficient_buffer, kErrorInsufficientBuffer, kept};
+    }
     if (n == 0) return failed();
     return {n, CodePageFailure::none, 0, dst_units > 0 ? n : 0};
 }
@@ -65,8 +95,19 @@ CodePageResult codepage_from_wide(uint32_t code_page, uint32_t flags, const char
     if (utf8) flags &= ~(kWcCompositeCheck | kWcDiscardNs | kWcSepChars | kWcDefaultChar);
     // A character the code page lacks becomes the default character, never a look-alike ("e" for "é").
     if (!utf8) flags |= WC_NO_BEST_FIT_CHARS;
-    int n = WideCharToMultiByte(code_page, flags, reinterpret_cast<const wchar_t*>(src), src_len, dst, dst_bytes,
-                                utf8 ? nullptr : default_char, utf8 ? nullptr : &defaulted);
+    const auto* wide = reinterpret_cast<const wchar_t*>(src);
+    const char* fallback = utf8 ? nullptr : default_char;
+    BOOL* defaulted_out = utf8 ? nullptr : &defaulted;
+    int n = WideCharToMultiByte(code_page, flags, wide, src_len, dst, dst_bytes, fallback, defaulted_out);
+    if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        // As above, and whole characters only.
+        int needed = WideCharToMultiByte(code_page, flags, wide, src_len, nullptr, 0, fallback, defaulted_out);
+        std::vector<char> whole(static_cast<std::size_t>(needed > 0 ? needed : 1));
+        WideCharToMultiByte(code_page, flags, wide, src_len, whole.data(), needed, fallback, defaulted_out);
+        int32_t kept = whole_characters(code_page, whole.data(), needed, dst_bytes);
+        std::memcpy(dst, whole.data(), static_cast<std::size_t>(kept));
+        return {0, CodePageFailure::insufficient_buffer, kErrorInsufficientBuffer, kept};
+    }
     if (n == 0) return failed();
     if (used_default != nullptr) *used_default = defaulted != FALSE;
     return {n, CodePageFailure::none, 0, dst_bytes > 0 ? n : 0};
