@@ -33,10 +33,21 @@ Note* DrawingContent::note(int32_t id) {
 }
 
 bool DrawingContent::delete_note(int32_t id) {
-    if (notes.erase(id) == 0) return false;
-    for (Table& t : tables) {
-        for (auto& row : t.cells) std::replace(row.begin(), row.end(), id, 0);
+    auto it = notes.find(id);
+    if (it == notes.end()) return false;
+    const int32_t holder = it->second.cell_table;
+    const std::size_t r = it->second.cell_row;
+    const std::size_t c = it->second.cell_column;
+    notes.erase(it);
+    // Only the table that holds the note is looked at, at its hinted cell first: clearing the rows of
+    // a large table note by note stays linear.
+    Table* t = holder == 0 ? nullptr : table(holder);
+    if (t == nullptr) return true;
+    if (r < t->cells.size() && c < t->cells[r].size() && t->cells[r][c] == id) {
+        t->cells[r][c] = 0;
+        return true;
     }
+    for (auto& row : t->cells) std::replace(row.begin(), row.end(), id, 0);
     return true;
 }
 
@@ -179,6 +190,12 @@ DrawingContent DrawingContent::from_json(const json& m, const std::vector<int32_
                 if (note != 0 && c.notes.count(note) == 0) bad(tw + ".cells", "no note " + std::to_string(note));
                 if (note != 0 && !cell_notes.insert(note).second) {
                     bad(tw + ".cells", "note " + std::to_string(note) + " is in a second cell");
+                }
+                if (note != 0) {
+                    Note& held = c.notes.at(note);
+                    held.cell_table = table.id;
+                    held.cell_row = table.cells.size();
+                    held.cell_column = ids.size();
                 }
                 ids.push_back(note);
             }

@@ -27,6 +27,11 @@ struct Note {
     Vec3 position{};
     int32_t view = 0;  // the view id that carries it, 0 for a note on the sheet
     bool shown = false;
+    // The table whose cell holds it (0 for a detail note), and that cell when it was placed: a hint,
+    // checked before use, since rows added or deleted above it move it down or up.
+    int32_t cell_table = 0;
+    std::size_t cell_row = 0;
+    std::size_t cell_column = 0;
 
     // The texts, a line's texts one after another, lines joined by newlines.
     std::u16string text() const;

@@ -146,6 +146,9 @@ kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t col
     int32_t& cell = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
     if (cell != 0) m->content.notes.erase(cell);
     cell = note.id;
+    note.cell_table = table;
+    note.cell_row = static_cast<std::size_t>(row - 1);
+    note.cell_column = static_cast<std::size_t>(column - 1);
     h.note(table_text(table) + " row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
            in_quotes(to_utf8(note.text())) + " (note " + std::to_string(note.id) + ")");
     m->content.notes.emplace(note.id, std::move(note));
