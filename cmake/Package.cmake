@@ -1,0 +1,16 @@
+# `cpack` in a build tree makes the add-in folder an administrator installs: a ZIP with holetable.dll
+# for Windows, a tar.gz with holetable.so elsewhere, each unpacking into one folder.
+set(CPACK_PACKAGE_NAME holetable)
+set(CPACK_PACKAGE_VENDOR "Kelmar Hole Table")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hole charts for Kelmar drawings")
+set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_FILE_NAME holetable-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(KELMAR_PACKAGE_FILE ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip)
+else()
+  set(CPACK_GENERATOR TGZ)
+  set(KELMAR_PACKAGE_FILE ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.tar.gz)
+endif()
+include(CPack)
