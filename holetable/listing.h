@@ -11,6 +11,10 @@ constexpr int32_t kListHoles = 911;
 constexpr int32_t kListDatumPoints = 931;
 constexpr int32_t kListDatumAxes = 926;
 
+// Host array rows keep the 32-bit layout on 32-bit Windows too (doubles aligned to 4).
+#if defined(_WIN32) && !defined(_WIN64)
+#pragma pack(push, 4)
+#endif
 struct ListedItem {
     KelModelitem feature;     // the hole feature, or the feature owning the point or axis
     KelModelitem geom_item;   // the datum point or axis; zero for holes
@@ -22,6 +26,9 @@ struct ListedItem {
     int32_t param_present[kMaxParamNames];
     int32_t label_note;       // id of the hole's label note; 0 until placed, and for points and axes
 };
+#if defined(_WIN32) && !defined(_WIN64)
+#pragma pack(pop)
+#endif
 
 // One table row as the host array holds it: the 32-bit layout byte for byte, and on 64-bit targets the
 // same fields with the model item owner and the surface handle widened to 8 bytes.

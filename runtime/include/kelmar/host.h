@@ -25,6 +25,12 @@
 extern "C" {
 #endif
 
+/* The records keep the host's 32-bit layout, where a double is aligned to 4 bytes; a 32-bit Windows
+ * compiler would align it to 8. */
+#if defined(_WIN32) && !defined(_WIN64)
+#pragma pack(push, 4)
+#endif
+
 typedef uintptr_t kel_word;
 typedef int32_t kel_status;
 typedef char16_t kel_wchar;
@@ -329,6 +335,10 @@ typedef int32_t (*kel_usr_entry_fn)(void);
 #include "kelmar/catalogue.def"
 #undef KEL_API
 #undef KEL_OP
+
+#if defined(_WIN32) && !defined(_WIN64)
+#pragma pack(pop)
+#endif
 
 #ifdef __cplusplus
 } /* extern "C" */
