@@ -3,6 +3,7 @@
 
 #include "runtime/diagnostics.h"
 #include "runtime/log.h"
+#include "runtime/platform/environment.h"
 #include "runtime/support/xarray_layout.h"
 
 namespace {
@@ -29,7 +30,7 @@ int32_t xar_get_ignore_ext(void) { return g_ignore_ext; }
 int32_t xar_get_ignore_reloc_cnt(void) { return g_ignore_reloc_cnt; }
 
 int32_t xar::debug_switch() {
-    if (g_debug < 0) g_debug = std::getenv("DEBUG_XAR") != nullptr ? 1 : 0;
+    if (g_debug < 0) g_debug = platform_has_environment("DEBUG_XAR") ? 1 : 0;
     return g_debug;
 }
 

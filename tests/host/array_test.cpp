@@ -22,10 +22,11 @@ TEST(HostArrays, AddAndRemoveMoveTheArrayAndTheVariableFollows) {
     int32_t values[] = {7, 8, 9};
     ASSERT_EQ(t.call("KelArrayObjectAdd", &a, -1, 3, values), KEL_TK_NO_ERROR);
     EXPECT_NE(a, first) << "growing moved the array";
-    ASSERT_EQ(t.call("KelArrayObjectAdd", &a, 1, 1, &values[2]), KEL_TK_NO_ERROR);
-    EXPECT_EQ(contents(t, a), (std::vector<int32_t>{0, 9, 0, 7, 8, 9}));
+    // Checked before the next allocation, which the heap may place at the freed address.
     int32_t n = 0;
     EXPECT_EQ(t.call("KelArraySizeGet", first, &n), KEL_TK_INVALID_PTR) << "the old address is stale";
+    ASSERT_EQ(t.call("KelArrayObjectAdd", &a, 1, 1, &values[2]), KEL_TK_NO_ERROR);
+    EXPECT_EQ(contents(t, a), (std::vector<int32_t>{0, 9, 0, 7, 8, 9}));
     ASSERT_EQ(t.call("KelArrayObjectRemove", &a, 0, 5), KEL_TK_NO_ERROR);
     EXPECT_EQ(contents(t, a), (std::vector<int32_t>{9}));
     ASSERT_EQ(t.call("KelArrayFree", &a), KEL_TK_NO_ERROR);

@@ -1,5 +1,6 @@
 // The user's answers: reads with their ranges, the choice from a list of strings, and the
 // information window.
+#include "host/src/core/text_util.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -136,8 +137,10 @@ TEST(InfoWindow, FileContentGoesIntoTheTranscript) {
     std::u16string wide(path.begin(), path.end());
     EXPECT_EQ(t.call("KelInfoWindowDisplay", wide.c_str(), nullptr, nullptr), KEL_TK_NO_ERROR);
     ASSERT_EQ(t.transcript().size(), 2u);
-    EXPECT_EQ(t.transcript()[0], "info \"" + path + "\" | Parameters set for columns in hole listing..");
-    EXPECT_EQ(t.transcript()[1], "info \"" + path + "\" |     DEPTH");
+    // The name as the transcript quotes it (a Windows path's separators are escaped).
+    std::string name = kel::host::in_quotes(path);
+    EXPECT_EQ(t.transcript()[0], "info " + name + " | Parameters set for columns in hole listing..");
+    EXPECT_EQ(t.transcript()[1], "info " + name + " |     DEPTH");
     EXPECT_EQ(t.call("KelInfoWindowDisplay", u"/nonexistent/param.txt", nullptr, nullptr), KEL_TK_CANT_OPEN);
 }
 

@@ -78,6 +78,12 @@ TEST_F(LanguageStepTest, ANameTooLongForTheCallersBufferIsRefused) {
     EXPECT_STREQ(fits, "chinese_tw");
 }
 
+#ifdef _WIN32
+constexpr bool kDriveRootsExist = true;
+#else
+constexpr bool kDriveRootsExist = false;  // "C:\\" is a file name here, and there is none
+#endif
+
 TEST_F(LanguageStepTest, DirectoryTestDropsOneTrailingSeparator) {
     make_dirs({"usascii"});
     std::string dir = base_.path() + "/text/usascii";
@@ -91,7 +97,7 @@ TEST_F(LanguageStepTest, DirectoryTestDropsOneTrailingSeparator) {
         {dir, dir, true},
         {dir + "//", dir + "//", true},  // not after another separator
         {"/", "/", true},               // a one-character path keeps it
-        {"C:\\", "C:\\", false},         // a drive root keeps it
+        {"C:\\", "C:\\", kDriveRootsExist},  // a drive root keeps it
         {base_.path() + "/text/none/", base_.path() + "/text/none", false},
     };
     for (Case& c : cases) {

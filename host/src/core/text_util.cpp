@@ -156,16 +156,18 @@ std::string number_text(double value) {
 
 std::string native_path(std::string_view path) {
     std::string out(path);
+#ifndef _WIN32
     for (char& c : out) {
         if (c == '\\') c = '/';
     }
+#endif
     return out;
 }
 
 std::string join_path(const std::string& dir, const std::string& file) {
     if (dir.empty()) return native_path(file);
     std::string d = native_path(dir);
-    if (d.back() != '/') d += '/';
+    if (d.back() != '/' && d.back() != '\\') d += '/';
     return d + native_path(file);
 }
 
