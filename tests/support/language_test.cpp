@@ -179,7 +179,7 @@ TEST_P(LanguageFileTest, AddsTheRecordsOfTheWindowsBlock) {
     const ExtCase& c = GetParam();
     langtest::TempDir dir;
     std::string path = dir.path() + "/kel_i18n.res";
-    std::ofstream(path) << c.file;
+    std::ofstream(path, std::ios::binary) << c.file;  // the bytes of the case, on every system
     ChildRun run = in_child([&]() -> std::string {
         int32_t result = langLoadExtTbl(path.c_str(), c.keep);
         return std::to_string(result) + ": " + std::to_string(lang_index_by_name("ja")) + " " +
@@ -242,7 +242,7 @@ TEST(LanguageFileTest, EveryLanguageClassGivesItsIndex) {
     langtest::TempDir dir;
     std::string path = dir.path() + "/kel_i18n.res";
     {
-        std::ofstream file(path);
+        std::ofstream file(path, std::ios::binary);
         file << "[LOCALE]\n{WINDOWS}\n";
         for (const Class& c : classes) file << c.name << " name_of_" << c.name << "\n";
         file << "}\n";
