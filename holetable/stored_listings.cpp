@@ -100,7 +100,7 @@ ListingSurvey listings_survey(KelMdl drawing) {
             const TableLook& t = looks[static_cast<int32_t>(id)];
             if (shaped_as(k, t) && t.highest_note >= l.first_label) sound = false;
         }
-        if (sound) survey.sound_labels.push_back(l.number);
+        if (sound) survey.sound_labels.insert(l.number);
     }
 
     // A table claimed by several ranges goes to the tightest range, then to a hole listing whose labels
@@ -112,7 +112,7 @@ ListingSurvey listings_survey(KelMdl drawing) {
         for (std::size_t k = 0; k < survey.listings.size(); ++k) {
             const StoredListing& l = survey.listings[k];
             if (id < l.first_table || id > l.last_table || !shaped_as(k, t)) continue;
-            const bool vouched = contains(survey.sound_labels, l.number) && t.highest_note < l.first_label;
+            const bool vouched = survey.sound_labels.count(l.number) != 0 && t.highest_note < l.first_label;
             if (has_labels(l) && !vouched) continue;
             const std::tuple<int64_t, int, int32_t> rank{int64_t{l.last_table} - l.first_table, vouched ? 0 : 1,
                                                          l.number};
@@ -144,9 +144,9 @@ bool tables_present(const ListingSurvey& survey, const StoredListing& self) {
 }
 
 bool label_of_listing(const ListingSurvey& survey, const StoredListing& self, int32_t note) {
-    if (note < 1 || !contains(survey.sound_labels, self.number)) return false;
+    if (note < 1 || survey.sound_labels.count(self.number) == 0) return false;
     return std::none_of(survey.listings.begin(), survey.listings.end(), [&](const StoredListing& l) {
         return l.number != self.number && l.first_label <= note && note <= l.last_label &&
-               contains(survey.sound_labels, l.number);
+               survey.sound_labels.count(l.number) != 0;
     });
 }

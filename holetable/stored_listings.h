@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "kelmar/host.h"
@@ -34,7 +35,7 @@ struct ListingSurvey {
     // Numbers of the listings whose range holds any present table, theirs or not.
     std::vector<int32_t> with_present_tables;
     // Numbers of the hole listings whose label range holds labels only.
-    std::vector<int32_t> sound_labels;
+    std::set<int32_t> sound_labels;
 };
 ListingSurvey listings_survey(KelMdl drawing);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -110,6 +111,14 @@ std::function<void(json&)> slot_value(const std::string& name, json value, int t
 }
 long field(int n, int i) { return record_fields(created(), n)[static_cast<std::size_t>(i)]; }
 
+// The time a drafter waits for a command: 2 s, stretched under a tool that slows every run down
+// (KELMAR_TEST_TIME_FACTOR).
+double time_limit() {
+    const char* factor = std::getenv("KELMAR_TEST_TIME_FACTOR");
+    const double f = factor != nullptr ? std::atof(factor) : 1.0;
+    return 2.0 * (f >= 1.0 ? f : 1.0);
+}
+
 // Runs a script on a drawing, within the time a drafter waits for a command.
 kelmar::Session run_on(const json& state, const json& steps, const json& options = json::object()) {
     json sc = {{"script", leave(steps)}};
@@ -117,7 +126,7 @@ kelmar::Session run_on(const json& state, const json& steps, const json& options
     const auto start = std::chrono::steady_clock::now();
     auto s = addin::run(sc.dump(), state.dump());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), 2.0) << steps.dump();
+    EXPECT_LT(took.count(), time_limit()) << steps.dump();
     EXPECT_RAN_OK(s);
     return s;
 }
@@ -268,7 +277,7 @@ TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
             const auto start = std::chrono::steady_clock::now();
             auto s = addin::run(sc.dump(), damaged.dump());
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            EXPECT_LT(took.count(), 2.0);
+            EXPECT_LT(took.count(), time_limit());
             // A table that belongs to no listing asks nothing: the answer is then left over.
             const bool asked = !addin::lines_starting(s, "message \"USER Really delete listing?").empty();
             EXPECT_EQ(s.outcome(), asked ? kelmar::Outcome::ok : kelmar::Outcome::script_failed) << s.error();
