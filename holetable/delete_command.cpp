@@ -12,21 +12,24 @@
 namespace {
 
 // Highlights the listing's tables and, for holes, its labels, through a copy of the host's record with
-// the item's type and id rewritten.
-void highlight(const ListingSurvey& survey, const StoredListing& self, const KelSelectRecord& picked) {
+// the item's type and id rewritten; answers the labels the drawing still has.
+std::vector<int32_t> highlight(const ListingSurvey& survey, const StoredListing& self, const KelSelectRecord& picked) {
+    std::vector<int32_t> labels;
     KelSelectRecord record = picked;
     record.following = 0;
     for (int32_t id : own_tables(survey, self)) {
         record.item_id = id;
         kel_show_select(&record, 1);
     }
-    if (self.item_type != kListHoles) return;
+    if (self.item_type != kListHoles) return labels;
     record.item_type = KEL_SELECT_NOTE;
     for (int64_t id = self.first_label; id <= self.last_label; ++id) {
         if (!label_of_listing(survey, self, static_cast<int32_t>(id))) continue;
         record.item_id = static_cast<int32_t>(id);
-        kel_show_select(&record, 1);
+        // A label the user removed is not there to light up, nor to delete.
+        if (kel_show_select(&record, 1) != KEL_TK_E_NOT_FOUND) labels.push_back(record.item_id);
     }
+    return labels;
 }
 
 int32_t delete_listing() {
@@ -50,7 +53,7 @@ int32_t delete_listing() {
     if (found == nullptr) return 1;
     const StoredListing& self = *found;
 
-    highlight(survey, self, picked);
+    const std::vector<int32_t> labels = highlight(survey, self, picked);
     show_message("USER Really delete listing? |||No");
     int answer = 0;
     if (ask_yes_no(message_file(), "no", &answer) == KEL_TK_MSG_USER_QUIT || answer == 0) {
@@ -58,10 +61,7 @@ int32_t delete_listing() {
         return 0;
     }
     for (int32_t id : own_tables(survey, self)) keldrw_delete_table(drawing, id, 1);
-    if (self.item_type == kListHoles) {
-        for (int64_t id = self.first_label; id <= self.last_label; ++id)
-            if (label_of_listing(survey, self, static_cast<int32_t>(id))) remove_hole_label(drawing, static_cast<int32_t>(id));
-    }
+    for (int32_t id : labels) remove_hole_label(drawing, id);
     listing_delete(drawing, self.number);
     KelWindowRepaint(-1);
     return 1;

@@ -19,7 +19,7 @@ struct StoredListing {
 };
 
 // Listing numbers are counted by "NL", which is outside input: a count past this is read only this far.
-constexpr int32_t kMaxListingNumbers = 100000;
+constexpr int32_t kMaxListingNumbers = 10000;
 
 // Every listing whose record reads, in number order.
 std::vector<StoredListing> stored_listings_read(KelMdl drawing);
