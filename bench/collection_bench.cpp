@@ -2,8 +2,7 @@
 // what a Create or an Update spends before it draws anything.
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
-
+#include "bench/plate_scenario.h"
 #include "holetable/collection.h"
 #include "holetable/csys_transform.h"
 #include "holetable/naming.h"
@@ -17,38 +16,8 @@ namespace {
 
 namespace kh = kel::host;
 
-// A plate of 100 x 100 holes of four diameters, a coordinate system and a top view.
-nlohmann::json plate(int32_t rows) {
-    nlohmann::json features = nlohmann::json::array();
-    const double diameters[] = {3.0, 4.5, 6.0, 8.0};
-    int32_t id = 10;
-    for (int32_t r = 0; r < rows; ++r) {
-        double y = 10.0 * r;
-        features.push_back({{"id", id},
-                            {"type", 911},
-                            {"diameter", diameters[r % 4]},
-                            {"placement", 40},
-                            {"params", {{"DEPTH", 5.0}}},
-                            {"axes", {{{"ends", {{0.0, y, 0.0}, {0.0, y, -5.0}}}}}},
-                            {"pattern", {{"count", 100}, {"pitch", {10.0, 0.0, 0.0}}}}});
-        id += 200;
-    }
-    return {{"kelmar_drawing", 1},
-            {"current", "PLATE_DRW"},
-            {"models",
-             {{{"name", "PLATE"},
-               {"type", "part"},
-               {"surfaces", {{{"id", 40}, {"normal", {0, 0, 1}}}}},
-               {"csys", {{{"id", 5}, {"name", "CS0"}}}},
-               {"features", features}},
-              {{"name", "PLATE_DRW"},
-               {"type", "drawing"},
-               {"next_view_id", 2},
-               {"views", {{{"id", 1}, {"name", "TOP"}, {"model", "PLATE"}, {"scale", 0.5}}}}}}}};
-}
-
 void BM_CollectOrderAndName10000Holes(benchmark::State& state) {
-    kh::Host host(kh::Database::from_json(plate(100)), {}, {});
+    kh::Host host(kh::Database::from_json(plate_scenario::plate_drawing(100)), {}, {});
     kh::Host::Scope scope(host);
     kh::OpTable table;
     startup_reset();

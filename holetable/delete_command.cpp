@@ -11,32 +11,25 @@
 
 namespace {
 
-bool table_of_listing(KelMdl drawing, const std::vector<StoredListing>& all, const StoredListing& self, int32_t id) {
-    return !table_of_another(all, self.number, id) && keldrw_count_table_rows(drawing, id) >= 1;
-}
-
-bool label_of_listing(const std::vector<StoredListing>& all, const StoredListing& self, int32_t note) {
-    return note >= 1 && !label_of_another(all, self.number, note);
-}
-
 // Highlights the listing's tables and, for holes, its labels, through a copy of the host's record with
-// the item's type and id rewritten.
-void highlight(KelMdl drawing, const std::vector<StoredListing>& all, const StoredListing& self,
-               const KelSelectRecord& picked) {
+// the item's type and id rewritten; answers the labels the drawing still has.
+std::vector<int32_t> highlight(const ListingSurvey& survey, const StoredListing& self, const KelSelectRecord& picked) {
+    std::vector<int32_t> labels;
     KelSelectRecord record = picked;
     record.following = 0;
-    for (int32_t id = self.first_table; id <= self.last_table; ++id) {
-        if (!table_of_listing(drawing, all, self, id)) continue;
+    for (int32_t id : own_tables(survey, self)) {
         record.item_id = id;
         kel_show_select(&record, 1);
     }
-    if (self.item_type != kListHoles) return;
+    if (self.item_type != kListHoles) return labels;
     record.item_type = KEL_SELECT_NOTE;
     for (int64_t id = self.first_label; id <= self.last_label; ++id) {
-        if (!label_of_listing(all, self, static_cast<int32_t>(id))) continue;
+        if (!label_of_listing(survey, self, static_cast<int32_t>(id))) continue;
         record.item_id = static_cast<int32_t>(id);
-        kel_show_select(&record, 1);
+        // A label the user removed is not there to light up, nor to delete.
+        if (kel_show_select(&record, 1) != KEL_TK_E_NOT_FOUND) labels.push_back(record.item_id);
     }
+    return labels;
 }
 
 int32_t delete_listing() {
@@ -47,10 +40,12 @@ int32_t delete_listing() {
 
     KelMdl drawing = nullptr;
     KelMdlCurrentGet(&drawing);
-    const std::vector<StoredListing> all = stored_listings_read(drawing);
+    const ListingSurvey survey = listings_survey(drawing);
+    // The listing the picked table belongs to: a damaged range that merely reaches it does not count.
     const StoredListing* found = nullptr;
-    for (const StoredListing& l : all) {
-        if (l.first_table <= picked.item_id && picked.item_id <= l.last_table) {
+    for (const StoredListing& l : survey.listings) {
+        if (l.first_table <= picked.item_id && picked.item_id <= l.last_table &&
+            table_of_listing(survey, l, picked.item_id)) {
             found = &l;
             break;
         }
@@ -58,19 +53,15 @@ int32_t delete_listing() {
     if (found == nullptr) return 1;
     const StoredListing& self = *found;
 
-    highlight(drawing, all, self, picked);
+    const std::vector<int32_t> labels = highlight(survey, self, picked);
     show_message("USER Really delete listing? |||No");
     int answer = 0;
     if (ask_yes_no(message_file(), "no", &answer) == KEL_TK_MSG_USER_QUIT || answer == 0) {
         KelWindowRepaint(-1);
         return 0;
     }
-    for (int32_t id = self.first_table; id <= self.last_table; ++id)
-        if (table_of_listing(drawing, all, self, id)) keldrw_delete_table(drawing, id, 1);
-    if (self.item_type == kListHoles) {
-        for (int64_t id = self.first_label; id <= self.last_label; ++id)
-            if (label_of_listing(all, self, static_cast<int32_t>(id))) remove_hole_label(drawing, static_cast<int32_t>(id));
-    }
+    for (int32_t id : own_tables(survey, self)) keldrw_delete_table(drawing, id, 1);
+    for (int32_t id : labels) remove_hole_label(drawing, id);
     listing_delete(drawing, self.number);
     KelWindowRepaint(-1);
     return 1;

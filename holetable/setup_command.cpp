@@ -138,7 +138,7 @@ int32_t setup_param_add(void* data, int32_t) {
     // terminator cannot write past the buffer; the stored name keeps at most 31 characters.
     kel_wchar typed[KEL_NAME_SIZE + 1] = {};
     if (KelMessageStringRead(KEL_NAME_SIZE, typed) != KEL_TK_NO_ERROR) return 1;
-    KelName name;
+    KelName name{};
     wide_copy(name, KEL_NAME_SIZE, typed);
     for (kel_wchar& c : name)
         if (c >= u'a' && c <= u'z') c = static_cast<kel_wchar>(c - u'a' + u'A');

@@ -37,8 +37,10 @@ void listing_delete(KelMdl model, int32_t n);
 // Whether a stored record's ranges are ones a Create can write: a table range of 1 to kMaxStoredTables
 // ids from 1 up, and a label range that is empty (first above last, or 0 0) or of at most
 // kMaxStoredLabels ids from 1 up.
-constexpr int64_t kMaxStoredTables = 100000;
-constexpr int64_t kMaxStoredLabels = 1000000;
+// Bounds that keep a command over a damaged range short: no listing spreads over more tables, or labels
+// more holes, than these.
+constexpr int64_t kMaxStoredTables = 10000;
+constexpr int64_t kMaxStoredLabels = 100000;
 bool stored_ranges_sound(int32_t first_table, int32_t last_table, int32_t first_label, int32_t last_label);
 
 // A drawing view and its id.

@@ -1,7 +1,10 @@
-// The listings stored in a drawing, read once at the start of a command.
+// The listings stored in a drawing, read once at the start of a command, and which tables and notes
+// of the drawing are theirs.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "kelmar/host.h"
@@ -16,12 +19,32 @@ struct StoredListing {
 };
 
 // Listing numbers are counted by "NL", which is outside input: a count past this is read only this far.
-constexpr int32_t kMaxListingNumbers = 100000;
+constexpr int32_t kMaxListingNumbers = 10000;
 
 // Every listing whose record reads, in number order.
 std::vector<StoredListing> stored_listings_read(KelMdl drawing);
 
-// Whether a table id, or a note id, lies in the range of a stored listing other than `number`: such ids
-// are never touched for `number`, whatever its own stored range says.
-bool table_of_another(const std::vector<StoredListing>& all, int32_t number, int32_t table);
-bool label_of_another(const std::vector<StoredListing>& all, int32_t number, int32_t note);
+// The stored ranges are outside input: a damaged record can name tables and notes of the drafter's or
+// of other listings. What the drawing shows of them, looked at once before a command changes anything,
+// decides which are a listing's.
+struct ListingSurvey {
+    std::vector<StoredListing> listings;
+    // Table id -> number of the listing it belongs to, for the tables of the stored ranges that are
+    // present and shaped as their listing's.
+    std::map<int32_t, int32_t> table_owner;
+    // Numbers of the listings whose range holds any present table, theirs or not.
+    std::vector<int32_t> with_present_tables;
+    // Numbers of the hole listings whose label range holds labels only.
+    std::set<int32_t> sound_labels;
+};
+ListingSurvey listings_survey(KelMdl drawing);
+
+// A table of the listing that is still in the drawing.
+bool table_of_listing(const ListingSurvey& survey, const StoredListing& self, int32_t table);
+// The listing's tables, in id order.
+std::vector<int32_t> own_tables(const ListingSurvey& survey, const StoredListing& self);
+// Whether any table of the listing's range is still in the drawing, its own or not.
+bool tables_present(const ListingSurvey& survey, const StoredListing& self);
+// A note of the listing's label range that may be taken for its label: the range is sound and the
+// note lies in no other listing's sound range.
+bool label_of_listing(const ListingSurvey& survey, const StoredListing& self, int32_t note);

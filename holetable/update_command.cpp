@@ -1,4 +1,5 @@
 // Update: every stored listing rebuilt in place from the model as it is now.
+#include <cstdint>
 #include <vector>
 
 #include "holetable/commands.h"
@@ -11,36 +12,19 @@
 
 namespace {
 
-// A table of this listing that is still in the drawing: the user may have removed some, and ids that a
-// damaged record shares with another listing are never this listing's.
-bool table_present(KelMdl drawing, const std::vector<StoredListing>& all, const StoredListing& self, int32_t id) {
-    return !table_of_another(all, self.number, id) && keldrw_count_table_rows(drawing, id) >= 1;
-}
-
-// The first present table from `from` up to the listing's last, or last + 1 when there is none.
-int32_t next_present_table(KelMdl drawing, const std::vector<StoredListing>& all, const StoredListing& self,
-                           int32_t from) {
-    int32_t id = from;
-    while (id <= self.last_table && !table_present(drawing, all, self, id)) ++id;
-    return id;
-}
-
-// Rewrites the items into the listing's present tables from `first` on, max_rows items a table, the
-// last present table taking the rest; answers the last table used.
-int32_t refill(KelMdl drawing, const std::vector<StoredListing>& all, const StoredListing& self,
-               const HoleListing& listing, int32_t first, int32_t n) {
+// Rewrites the items into the listing's tables, max_rows items a table, the last taking the rest;
+// answers the last table used.
+int32_t refill(KelMdl drawing, const std::vector<int32_t>& tables, const HoleListing& listing, int32_t n) {
     const int32_t max_rows = listing.settings->max_rows;
-    int32_t c = first;
+    std::size_t current = 0;
+    int32_t c = tables[current];
     int32_t r = keldrw_count_table_rows(drawing, c);
     int32_t w = 3;
     for (int32_t k = 0; k < n; ++k) {
-        if (max_rows >= 0 && w > max_rows + 2 && c < self.last_table) {
-            const int32_t next = next_present_table(drawing, all, self, c + 1);
-            if (next <= self.last_table) {
-                c = next;
-                r = keldrw_count_table_rows(drawing, c);
-                w = 3;
-            }
+        if (max_rows >= 0 && w > max_rows + 2 && current + 1 < tables.size()) {
+            c = tables[++current];
+            r = keldrw_count_table_rows(drawing, c);
+            w = 3;
         }
         if (w <= r) {
             clear_row_cells(drawing, c, w);
@@ -59,14 +43,16 @@ int32_t refill(KelMdl drawing, const std::vector<StoredListing>& all, const Stor
     return c;
 }
 
-void remove_labels(KelMdl drawing, const std::vector<StoredListing>& all, const StoredListing& self) {
-    for (int64_t id = self.first_label; id <= self.last_label; ++id) {
+// Notes from `first_new` up were made by this Update, after every stored label: none is a label to
+// remove, whatever a damaged range says.
+void remove_labels(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self, int32_t first_new) {
+    for (int64_t id = self.first_label; id <= self.last_label && id < first_new; ++id) {
         const auto note = static_cast<int32_t>(id);
-        if (note >= 1 && !label_of_another(all, self.number, note)) remove_hole_label(drawing, note);
+        if (label_of_listing(survey, self, note)) remove_hole_label(drawing, note);
     }
 }
 
-void update_listing(KelMdl drawing, const std::vector<StoredListing>& all, const StoredListing& self) {
+void update_listing(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self, int32_t* first_new) {
     ListingSettings settings{};
     HoleListing listing{};
     ListingArrays arrays(listing, settings);
@@ -81,32 +67,36 @@ void update_listing(KelMdl drawing, const std::vector<StoredListing>& all, const
     const int32_t n = collect_order_and_name(&listing);
     if (listing.items == nullptr) return;
 
-    if (self.item_type == kListHoles) remove_labels(drawing, all, self);
-    const int32_t first = next_present_table(drawing, all, self, self.first_table);
-    if (first > self.last_table) {
+    const std::vector<int32_t> tables = own_tables(survey, self);
+    // Tables in the range that are not the listing's: its record is damaged, and nothing is touched.
+    if (tables.empty() && tables_present(survey, self)) return;
+    if (self.item_type == kListHoles) remove_labels(drawing, survey, self, *first_new);
+    if (tables.empty()) {
         // Every table of the listing is gone: so is the listing.
         listing_delete(drawing, self.number);
         return;
     }
-    for (int32_t id = first; id <= self.last_table; ++id)
-        if (table_present(drawing, all, self, id)) write_view_name_cell(drawing, id, self.view);
-    const int32_t last_used = refill(drawing, all, self, listing, first, n);
-    for (int32_t id = first; id <= self.last_table; ++id) {
-        if (!table_present(drawing, all, self, id)) continue;
+    for (int32_t id : tables) write_view_name_cell(drawing, id, self.view);
+    // The first note this Update made is the first table's view name, unless an earlier listing's was.
+    const int32_t name_note = keldrw_get_table_cell_note_id(drawing, tables.front(), 1, 3);
+    if (name_note > 0 && name_note < *first_new) *first_new = name_note;
+    const int32_t last_used = refill(drawing, tables, listing, n);
+    for (int32_t id : tables) {
         if (id > last_used)
             keldrw_delete_table(drawing, id, 1);
         else
             keldrw_display_table(drawing, id, 1);
     }
     if (self.item_type == kListHoles) place_hole_labels(drawing, self.view, &listing, n);
-    listing_record_write(drawing, self.number, self.view, &listing, first, last_used);
+    listing_record_write(drawing, self.number, self.view, &listing, tables.front(), last_used);
 }
 
 int32_t update_all() {
     KelMdl drawing = nullptr;
     KelMdlCurrentGet(&drawing);
-    const std::vector<StoredListing> all = stored_listings_read(drawing);
-    for (const StoredListing& self : all) update_listing(drawing, all, self);
+    const ListingSurvey survey = listings_survey(drawing);
+    int32_t first_new = INT32_MAX;
+    for (const StoredListing& self : survey.listings) update_listing(drawing, survey, self, &first_new);
     KelWindowRepaint(-1);
     return 1;
 }

@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ g++-multilib qemu-user googletest libbenchmark-d
 if [[ " ${PRESETS:-} " == *" windows "* ]]; then
     packages+=(mingw-w64 wine64)
 fi
+# Tools a script needs for itself only (valgrind for scripts/valgrind.sh), named by that script.
+packages+=(${EXTRA_PACKAGES:-})
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 // Menus as the add-in drives them: registration from the menu directory, actions bound by button
 // name, nested processing, statuses, and the errors of each call; and scripts that do not fit.
+#include <ostream>
+
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -163,6 +165,8 @@ struct Mismatch {
     json script;
     std::string error;
 };
+// Printed by name: GoogleTest would otherwise dump the record's bytes, padding included.
+void PrintTo(const Mismatch& m, std::ostream* os) { *os << m.name; }
 
 class MenuScripts : public Menus, public ::testing::WithParamInterface<Mismatch> {};
 

@@ -1,0 +1,419 @@
+// Drawings whose stored listings were damaged, or whose tables and labels were edited by hand: Update
+// and Delete finish at once, touch nothing that is not the listing's, and leave every other listing
+// whole, still rebuilt and removed as it should be.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "tests/holetable/listing_drawing.h"
+#include "tests/holetable/run_addin.h"
+
+namespace {
+
+using namespace listing_drawing;
+
+// The plate's holes, a datum feature, two top views of the plate, and what the drafter drew by hand
+// before any listing: a table (its top-left cell filled, as a title block's is) and two notes.
+json plate_drawing() {
+    const json features = {hole(10, 4.0, 0, 0), hole(12, 4.0, 10, 0), hole(14, 6.0, 20, 0),
+                           {{"id", 300},
+                            {"type", 931},
+                            {"points", {{{"id", 301}, {"name", "PNT0"}, {"at", {1, 2, 3}}},
+                                        {{"id", 302}, {"name", "PNT1"}, {"at", {4, 5, 6}}}}}}};
+    auto note = [](int id, const std::string& text, const json& extra = json::object()) {
+        json n = {{"id", id}, {"lines", {{{{"text", text}}}}}, {"position", {5, 5, 0}}, {"shown", true}};
+        for (const auto& [k, v] : extra.items()) n[k] = v;
+        return n;
+    };
+    const json extra = {
+        {"views",
+         {{{"id", 1}, {"name", "TOP"}, {"model", "PLATE"}, {"origin", {100, 100}}},
+          {{"id", 2}, {"name", "FRONT"}, {"model", "PLATE"}, {"orientation", "front"}, {"origin", {100, 300}}},
+          {{"id", 4}, {"name", "TOP2"}, {"model", "PLATE"}, {"origin", {300, 300}}}}},
+        {"tables",
+         {{{"id", 1},
+           {"corner", {400, 50, 0}},
+           {"widths", {10, 10, 10, 10}},
+           {"heights", {1, 1}},
+           {"cells", {{1, 2, 0, 0}, {3, 0, 0, 0}}},
+           {"displayed", true}}}},
+        {"notes",
+         {note(1, "REV"), note(2, "DATE"), note(3, "A"), note(4, "DO NOT SCALE"),
+          note(5, "SEE DETAIL", {{"view", 1}})}},
+        {"next_table_id", 2},
+        {"next_note_id", 6}};
+    return scenario(features, "0 3 -1.000000 2 1 -1", json::array(), extra);
+}
+
+// Listing 1: the three holes in TOP over tables 2 and 3 (two rows a table); listing 2: the datum
+// points in TOP, table 4; listing 3: the holes again in TOP2, tables 5 and 6.
+const json& created() {
+    static const json drawing = [] {
+        json steps = concat({create("Holes", "TOP", "CS0", {{20, 400}, {80, 400}}),
+                             create("Datum Points", "TOP", "CS0", {{140, 400}}),
+                             create("Holes", "TOP2", "CS0", {{200, 400}, {260, 400}})});
+        json sc = plate_drawing();
+        sc["script"] = leave(steps);
+        auto s = addin::run(sc.dump());
+        EXPECT_RAN_OK(s);
+        return json::parse(s.drawing_json());
+    }();
+    return drawing;
+}
+
+json& drawing_model(json& state) {
+    for (auto& m : state["models"])
+        if (m["type"] == "drawing") return m;
+    throw std::runtime_error("no drawing");
+}
+
+json& slot_of(json& state, const std::string& name) {
+    for (auto& cls : drawing_model(state)["extdata"])
+        for (auto& sl : cls["slots"])
+            if (sl["name"] == name) return sl;
+    throw std::runtime_error("no slot " + name);
+}
+
+// The eight numbers of listing n's record; zeros when it is not stored.
+std::vector<long> record_fields(const json& state, int n) {
+    json copy = state;
+    std::vector<long> f;
+    for (auto& cls : drawing_model(copy).value("extdata", json::array()))
+        for (auto& sl : cls["slots"])
+            if (sl["name"] == "L" + std::to_string(n) + "P" && sl["value"].is_string()) {
+                std::istringstream in(sl["value"].get<std::string>());
+                for (long v; in >> v;) f.push_back(v);
+            }
+    f.resize(8);
+    return f;
+}
+
+// Listing n's record with some of its eight fields replaced.
+std::function<void(json&)> record(int n, std::map<int, long> fields) {
+    return [n, fields](json& state) {
+        std::vector<long> f = record_fields(state, n);
+        for (const auto& [i, v] : fields) f[static_cast<std::size_t>(i)] = v;
+        std::string text;
+        for (long v : f) text += (text.empty() ? "" : " ") + std::to_string(v);
+        slot_of(state, "L" + std::to_string(n) + "P")["value"] = text;
+    };
+}
+std::function<void(json&)> slot_value(const std::string& name, json value, int type = 3) {
+    return [name, value, type](json& state) {
+        json& sl = slot_of(state, name);
+        sl["type"] = type;
+        sl["value"] = value;
+    };
+}
+long field(int n, int i) { return record_fields(created(), n)[static_cast<std::size_t>(i)]; }
+
+// The time a drafter waits for a command: 2 s, stretched under a tool that slows every run down
+// (KELMAR_TEST_TIME_FACTOR).
+double time_limit() {
+    const char* factor = std::getenv("KELMAR_TEST_TIME_FACTOR");
+    const double f = factor != nullptr ? std::atof(factor) : 1.0;
+    return 2.0 * (f >= 1.0 ? f : 1.0);
+}
+
+// Runs a script on a drawing, within the time a drafter waits for a command.
+kelmar::Session run_on(const json& state, const json& steps, const json& options = json::object()) {
+    json sc = {{"script", leave(steps)}};
+    if (!options.empty()) sc["options"] = options;
+    const auto start = std::chrono::steady_clock::now();
+    auto s = addin::run(sc.dump(), state.dump());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), time_limit()) << steps.dump();
+    EXPECT_RAN_OK(s);
+    return s;
+}
+json update() { return command("Update", json::array()); }
+json remove(int table) { return command("Delete", json{{{"select", "dwg_table"}, {"table", table}}, {{"answer", "y"}}}); }
+
+// What the drafter drew: the hand-made table with its cells, and every note of no listing's.
+json hand_made(const json& state) {
+    json d = state;
+    json& m = drawing_model(d);
+    json out = {{"tables", json::array()}, {"notes", json::array()}};
+    for (const auto& t : m.value("tables", json::array()))
+        if (t["id"] == 1) out["tables"].push_back(t);
+    for (const auto& n : m.value("notes", json::array()))
+        if (n["id"].get<int>() <= 5) out["notes"].push_back(n);
+    return out;
+}
+
+// Listing n as the drafter sees it: its stored settings, its view, csys and kind, its tables' texts
+// and its labels (text, place and view), or null when it is not stored.
+json listing_of(const json& state, int n) {
+    json d = state;
+    json& m = drawing_model(d);
+    json out;
+    for (const auto& cls : m.value("extdata", json::array()))
+        for (const auto& sl : cls["slots"]) {
+            const std::string name = sl["name"];
+            const std::string prefix = "L" + std::to_string(n);
+            if (name == prefix + "SN" || name == prefix + "SP") out[name] = sl["value"];
+        }
+    if (out.is_null()) return out;
+    std::vector<long> f = record_fields(d, n);
+    out["record"] = {f[1], f[2], f[3]};
+    std::map<long, json> notes;
+    for (const auto& note : m.value("notes", json::array())) notes[note["id"].get<long>()] = note;
+    for (const auto& t : m.value("tables", json::array())) {
+        const long id = t["id"];
+        if (id < f[4] || id > f[5]) continue;
+        json rows = json::array();
+        for (const auto& row : t["cells"]) {
+            json cells = json::array();
+            for (const auto& c : row) cells.push_back(c.get<long>() == 0 ? "" : note_text(notes[c.get<long>()]));
+            rows.push_back(cells);
+        }
+        out["tables"].push_back(rows);
+    }
+    for (long id = f[6]; id <= f[7] && id > 0; ++id) {
+        if (!notes.count(id)) continue;
+        const json& note = notes[id];
+        out["labels"].push_back({note_text(note), note["position"], note.value("view", 0)});
+    }
+    return out;
+}
+
+const int kListings[] = {1, 2, 3};
+
+// After the damage, Update and then Delete of every other listing: what is not the damaged
+// listing's is as it is after the same commands on the drawing undamaged.
+void expect_others_whole(const json& damaged, int victim, const json& options = json::object()) {
+    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
+    auto updated = run_on(damaged, update(), options);
+    const json after = json::parse(updated.drawing_json());
+    EXPECT_EQ(hand_made(after), hand_made(created()));
+    for (int n : kListings) {
+        if (n == victim) continue;
+        SCOPED_TRACE("listing " + std::to_string(n));
+        EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n));
+    }
+    // The others still rebuild, and still go whole when deleted.
+    for (int n : kListings) {
+        if (n == victim) continue;
+        SCOPED_TRACE("listing " + std::to_string(n) + " deleted afterwards");
+        const long table = record_fields(after, n)[4];
+        if (table == 0) {
+            ADD_FAILURE() << "listing " << n << " is lost";
+            continue;
+        }
+        const json again = json::parse(run_on(after, concat({update(), remove(static_cast<int>(table))})).drawing_json());
+        EXPECT_TRUE(listing_of(again, n).is_null());
+        std::set<long> kept_tables, kept_notes;
+        json d = again;
+        for (const auto& t : drawing_model(d).value("tables", json::array())) kept_tables.insert(t["id"].get<long>());
+        for (const auto& note : drawing_model(d).value("notes", json::array())) kept_notes.insert(note["id"].get<long>());
+        const std::vector<long> f = record_fields(json::parse(run_on(after, update()).drawing_json()), n);
+        for (long id = f[4]; id <= f[5]; ++id) EXPECT_FALSE(kept_tables.count(id)) << "table " << id;
+        for (long id = f[6]; id <= f[7] && id > 0; ++id) EXPECT_FALSE(kept_notes.count(id)) << "label " << id;
+        EXPECT_EQ(hand_made(again), hand_made(created()));
+        for (int other : kListings)
+            if (other != n && other != victim) {
+                EXPECT_FALSE(listing_of(again, other).is_null());
+            }
+    }
+}
+
+struct Damage {
+    const char* what;
+    int victim;  // the listing whose stored record or tables are damaged
+    std::function<void(json&)> damage;
+};
+
+std::vector<Damage> damaged_records() {
+    const long l1_first_label = field(1, 6), l1_last_label = field(1, 7), l3_last_label = field(3, 7);
+    return {
+        {"table range reversed", 1, record(1, {{4, 3}, {5, 2}})},
+        {"table range enormous", 1, record(1, {{4, 1}, {5, 10000}})},
+        {"table range to the last 32-bit id", 1, record(1, {{4, 1}, {5, 2147483647}})},
+        {"table range over the hand-made table", 1, record(1, {{4, 1}})},
+        {"table range over other listings' tables", 3, record(3, {{4, 2}})},
+        {"table range of another listing exactly", 1, record(1, {{4, 4}, {5, 4}})},
+        {"table range of another listing exactly, the datum listing's", 2, record(2, {{4, 2}, {5, 3}})},
+        {"label range reversed", 1, record(1, {{6, l1_last_label}, {7, l1_first_label}})},
+        {"label range enormous", 1, record(1, {{6, 1}, {7, 100000}})},
+        {"label range enormous upward", 3, record(3, {{7, 100000}})},
+        {"table and label ranges beyond any listing", 1, record(1, {{5, 20000}, {7, 200000}})},
+        {"label range over the hand-made notes", 1, record(1, {{6, 1}})},
+        {"label range of a hand-made note alone", 1, record(1, {{6, 4}, {7, 5}})},
+        {"label range over other listings' tables and labels", 3, record(3, {{6, l1_first_label}})},
+        {"label range of another listing exactly", 3, record(3, {{6, l1_first_label}, {7, l1_last_label}})},
+        {"labels given to a datum listing", 2, record(2, {{6, l1_first_label}, {7, l3_last_label}})},
+        {"item type unknown", 1, record(1, {{3, 999}})},
+        {"item type changed to datum points", 1, record(1, {{3, 931}})},
+        {"coordinate system of no such id", 1, record(1, {{2, 12}})},
+        {"view of another listing", 1, record(1, {{1, 4}})},
+        {"view of no such id", 1, record(1, {{1, 99}})},
+        {"record that does not parse", 1, slot_value("L1P", "0 1 5 911 2")},
+        {"record of numbers beyond 32 bits", 1, slot_value("L1P", "0 1 5 911 2 99999999999 30 32")},
+        {"record stored as an integer", 1, slot_value("L1P", 7, 1)},
+        {"record text that is not UTF-16", 1, slot_value("L1P", json{{"utf16", {48, 32, 0xD800, 32, 49}}})},
+        {"settings out of every range", 1, slot_value("L1SN", "0 99 1e30 -7 5 9")},
+        {"settings that do not parse", 1, slot_value("L1SN", "zero three")},
+        {"settings stored as a double", 1, slot_value("L1SN", 2.5, 2)},
+        {"parameter names that change the tables' columns", 1, slot_value("L1SP", "DEPTH ")},
+        {"parameter names too long and too many", 1,
+         slot_value("L1SP", std::string(200, 'W') + " A B C D E F G H ")},
+    };
+}
+
+TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
+    for (const auto& c : damaged_records()) {
+        SCOPED_TRACE(c.what);
+        json damaged = created();
+        c.damage(damaged);
+        expect_others_whole(damaged, c.victim);
+        // Deleting through a table the damaged record names removes nothing of anyone else's.
+        for (long table : {1L, 2L, 4L, 5L}) {
+            SCOPED_TRACE("delete through table " + std::to_string(table));
+            json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", table}}, {{"answer", "y"}}});
+            json sc = {{"script", leave(steps)}};
+            const auto start = std::chrono::steady_clock::now();
+            auto s = addin::run(sc.dump(), damaged.dump());
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            EXPECT_LT(took.count(), time_limit());
+            // A table that belongs to no listing asks nothing: the answer is then left over.
+            const bool asked = !addin::lines_starting(s, "message \"USER Really delete listing?").empty();
+            EXPECT_EQ(s.outcome(), asked ? kelmar::Outcome::ok : kelmar::Outcome::script_failed) << s.error();
+            const json after = json::parse(s.drawing_json());
+            EXPECT_EQ(hand_made(after), hand_made(created()));
+            for (int n : kListings) {
+                if (n == c.victim) continue;
+                const json before = listing_of(damaged, n);
+                const json now = listing_of(after, n);
+                // The others are untouched.
+                if (!now.is_null()) {
+                    EXPECT_EQ(now, before) << "listing " << n;
+                    continue;
+                }
+                // The listing picked is gone whole.
+                const std::vector<long> f = record_fields(damaged, n);
+                json d = after;
+                for (const auto& t : drawing_model(d).value("tables", json::array()))
+                    EXPECT_FALSE(t["id"] >= f[4] && t["id"] <= f[5]) << "table " << t["id"];
+                for (const auto& note : drawing_model(d).value("notes", json::array()))
+                    EXPECT_FALSE(note["id"] >= f[6] && note["id"] <= f[7]) << "label " << note["id"];
+            }
+        }
+    }
+}
+
+TEST(CorruptedDrawingTest, ListingCountsOutOfRange) {
+    struct Case {
+        const char* what;
+        json value;
+        int type;
+        bool listings_seen;
+    } cases[] = {
+        {"negative", -5, 1, false},
+        {"beyond any drawing", 2147483647, 1, true},
+        {"stored as a text", "3", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json damaged = created();
+        slot_value("NL", c.value, c.type)(damaged);
+        const json after = json::parse(run_on(damaged, update()).drawing_json());
+        if (!c.listings_seen) {
+            EXPECT_EQ(after, damaged);
+            continue;
+        }
+        const json clean_update = json::parse(run_on(created(), update()).drawing_json());
+        for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+    }
+}
+
+// A new listing in a drawing whose count is negative gets a number of its own: it never writes over
+// the drawing's default settings.
+TEST(CorruptedDrawingTest, CreateAfterANegativeCountKeepsTheDefaults) {
+    json damaged = created();
+    slot_value("NL", -5, 1)(damaged);
+    json dsn_before = slot_of(damaged, "DSN")["value"];
+    auto s = run_on(damaged, create("Datum Points", "TOP", "CS0", {{300, 400}}));
+    EXPECT_EQ(slot(s, "DSN"), dsn_before);
+    EXPECT_EQ(slot(s, "NL"), 1);
+    EXPECT_FALSE(slot(s, "L1P").is_null());
+}
+
+// Tables and labels edited by hand are the listing's still: Update rebuilds it as it would the
+// untouched drawing.
+TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
+    const long l1_label = field(1, 6);
+    auto drop_note = [](json& m, long id) {
+        auto& notes = m["notes"];
+        for (auto it = notes.begin(); it != notes.end(); ++it)
+            if ((*it)["id"] == id) {
+                notes.erase(it);
+                return;
+            }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(json&)> edit;
+    } cases[] = {
+        {"a row removed",
+         [&](json& state) {
+             json& m = drawing_model(state);
+             for (auto& t : m["tables"])
+                 if (t["id"] == 2) {
+                     for (const auto& c : t["cells"].back())
+                         if (c.get<long>() != 0) drop_note(m, c.get<long>());
+                     t["cells"].erase(t["cells"].size() - 1);
+                     t["heights"].erase(t["heights"].size() - 1);
+                 }
+         }},
+        {"cells emptied: an item's and the view name",
+         [&](json& state) {
+             json& m = drawing_model(state);
+             for (auto& t : m["tables"])
+                 if (t["id"] == 2)
+                     for (json* cell : {&t["cells"][0][2], &t["cells"][2][1], &t["cells"][3][3]}) {
+                         drop_note(m, cell->get<long>());
+                         *cell = 0;
+                     }
+         }},
+        {"a label deleted", [&](json& state) { drop_note(drawing_model(state), l1_label); }},
+        {"a label moved",
+         [&](json& state) {
+             for (auto& n : drawing_model(state)["notes"])
+                 if (n["id"] == l1_label) n["position"] = {7, 7, 0};
+         }},
+    };
+    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json edited = created();
+        c.edit(edited);
+        const json after = json::parse(run_on(edited, update()).drawing_json());
+        EXPECT_EQ(hand_made(after), hand_made(created()));
+        for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+        expect_others_whole(edited, 1);
+    }
+}
+
+// A table of a listing deleted by hand: the rest of the listing takes its items, and nothing else
+// moves.
+TEST(CorruptedDrawingTest, ATableDeletedByHand) {
+    const json edited = json::parse(run_on(created(), json{{{"edit", "delete_table"}, {"table", 2}}}).drawing_json());
+    auto s = run_on(edited, update());
+    EXPECT_EQ(names_by_table(tables(s)),
+              (std::vector<std::vector<std::string>>{{}, {"A1", "A2", "B1"}, {"PNT0", "PNT1"}, {"A1", "A2"}, {"B1"}}));
+    expect_others_whole(edited, 1);
+}
+
+// A host that hands texts back without their terminator reads the same listings.
+TEST(CorruptedDrawingTest, TextsWithoutTerminator) {
+    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
+    const json after =
+        json::parse(run_on(created(), update(), json{{"extdata_text_terminated", false}}).drawing_json());
+    for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+}
+
+}  // namespace
