@@ -46,7 +46,7 @@ int32_t delete_listing() {
     const KelSelectRecord picked = records[0];
 
     KelMdl drawing = nullptr;
-    KelMdlCurrentGet(&drawing);
+    if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 0;
     const std::vector<StoredListing> all = stored_listings_read(drawing);
     const StoredListing* found = nullptr;
     for (const StoredListing& l : all) {
@@ -65,13 +65,17 @@ int32_t delete_listing() {
         KelWindowRepaint(-1);
         return 0;
     }
+    // The record goes first: a listing left stored would point at tables and labels that are gone.
+    if (!listing_delete(drawing, self.number)) {
+        KelWindowRepaint(-1);
+        return 0;
+    }
     for (int32_t id = self.first_table; id <= self.last_table; ++id)
         if (table_of_listing(drawing, all, self, id)) keldrw_delete_table(drawing, id, 1);
     if (self.item_type == kListHoles) {
         for (int64_t id = self.first_label; id <= self.last_label; ++id)
             if (label_of_listing(all, self, static_cast<int32_t>(id))) remove_hole_label(drawing, static_cast<int32_t>(id));
     }
-    listing_delete(drawing, self.number);
     KelWindowRepaint(-1);
     return 1;
 }
