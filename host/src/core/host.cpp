@@ -106,7 +106,8 @@ std::optional<kel_status> Host::fault_due(const char* op) {
         user_leaves_at_ = depth_;
         return std::nullopt;
     }
-    note(line + status_text(failure.status));
+    // Legacy operations answer a value: 0 is "none" for them, not a status.
+    note(line + (failure.status == KEL_TK_NO_ERROR ? "0" : status_text(failure.status)));
     return failure.status;
 }
 
