@@ -48,18 +48,19 @@ Pick pick_csys(KelMdl drawing, int32_t item_type, HoleListing* listing, KelView*
         count < 1 || selections == nullptr)
         return Pick::cancelled;
     KelSelection selection = selections[0];
+    // A selection the host cannot tell about is no pick.
     KelAsmcomppath path{};
     KelSelectionAsmcomppathGet(selection, &path);
     if (path.comp_id_count > 0) {
         show_message("USER Please pick a csys in the root assembly");
         return Pick::again;
     }
-    KelSelectionViewGet(selection, view);
+    if (KelSelectionViewGet(selection, view) != KEL_TK_NO_ERROR) return Pick::cancelled;
     if (item_type == kListHoles && view_hosts_hole_labels(drawing, *view)) {
         show_message("USER One view may not host two sets of hole labels.");
         return Pick::again;
     }
-    KelSelectionModelitemGet(selection, &listing->csys);
+    if (KelSelectionModelitemGet(selection, &listing->csys) != KEL_TK_NO_ERROR) return Pick::cancelled;
     if (!check_csys_orientation(drawing, *view, &listing->csys, listing->to_csys)) {
         KelName name{};
         KelModelitemNameGet(&listing->csys, name);
@@ -70,6 +71,16 @@ Pick pick_csys(KelMdl drawing, int32_t item_type, HoleListing* listing, KelView*
     return Pick::accepted;
 }
 
+// Takes the tables and labels of a Create that stores nothing out of the drawing again.
+void remove_made(KelMdl drawing, const HoleListing& listing, int32_t first_table, int32_t last_table) {
+    for (int32_t id = first_table; id <= last_table; ++id) keldrw_delete_table(drawing, id, 1);
+    int32_t count = 0;
+    if (listing.items == nullptr || KelArraySizeGet(listing.items, &count) != KEL_TK_NO_ERROR) return;
+    const auto* items = static_cast<const ListedItem*>(listing.items);
+    for (int32_t k = 0; k < count; ++k)
+        if (items[k].label_note >= 1) remove_hole_label(drawing, items[k].label_note);
+}
+
 bool pick_corner(double corner[3]) {
     int32_t button = 0;
     return KelMousePickGet(KEL_MOUSE_ANY_BUTTON, &button, corner) == KEL_TK_NO_ERROR;
@@ -77,11 +88,13 @@ bool pick_corner(double corner[3]) {
 
 int32_t create_listing() {
     KelMdl drawing = nullptr;
-    KelMdlCurrentGet(&drawing);
+    if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 0;
     ListingSettings settings{};
     HoleListing listing{};
     ListingArrays arrays(listing, settings);
+    // Nothing stored leaves the defaults; settings the host could not hold are not for a new listing.
     listing_settings_read(drawing, 0, &settings);
+    if (settings.param_names == nullptr) return 0;
 
     const int32_t item_type = ask_item_type();
     if (item_type < 0) return 0;
@@ -107,7 +120,7 @@ int32_t create_listing() {
     if (!pick_corner(corner)) return 0;
     int32_t table = 0;
     int32_t rows = 0;
-    create_listing_table(drawing, corner, &listing, &table, &rows, view);
+    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view)) return 0;
     const int32_t first_table = table;
     int32_t last_table = table;
     int32_t table_number = 1;
@@ -116,12 +129,11 @@ int32_t create_listing() {
             keldrw_display_table(drawing, table, 1);
             ++table_number;
             show_message("USER Select top left corner for table %0d", &table_number);
-            if (!pick_corner(corner)) {
-                // Nothing is stored: the tables of this Create go again.
-                for (int32_t id = first_table; id <= last_table; ++id) keldrw_delete_table(drawing, id, 1);
+            // Without a further table nothing is stored: the tables of this Create go again.
+            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view)) {
+                remove_made(drawing, listing, first_table, last_table);
                 return 1;
             }
-            create_listing_table(drawing, corner, &listing, &table, &rows, view);
             last_table = table;
         }
         append_item_row(drawing, table, &listing, k, &rows);
@@ -133,9 +145,12 @@ int32_t create_listing() {
     listing_count_get(drawing, &count);
     // "NL" is outside input: a damaged count cannot make the next number overflow.
     const int32_t number = count < 0 ? 1 : count == INT32_MAX ? INT32_MAX : count + 1;
-    listing_settings_write(drawing, &settings, number);
-    listing_count_set(drawing, number);
-    listing_record_write(drawing, number, view, &listing, first_table, last_table);
+    // A listing the drawing does not hold in full is never found again: what it made goes.
+    if (!listing_settings_write(drawing, &settings, number) || !listing_count_set(drawing, number) ||
+        !listing_record_write(drawing, number, view, &listing, first_table, last_table)) {
+        listing_delete(drawing, number);
+        remove_made(drawing, listing, first_table, last_table);
+    }
     return 1;
 }
 }  // namespace

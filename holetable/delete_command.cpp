@@ -39,7 +39,7 @@ int32_t delete_listing() {
     const KelSelectRecord picked = records[0];
 
     KelMdl drawing = nullptr;
-    KelMdlCurrentGet(&drawing);
+    if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 0;
     const ListingSurvey survey = listings_survey(drawing);
     // The listing the picked table belongs to: a damaged range that merely reaches it does not count.
     const StoredListing* found = nullptr;
@@ -60,9 +60,13 @@ int32_t delete_listing() {
         KelWindowRepaint(-1);
         return 0;
     }
+    // The record goes first: a listing left stored would point at tables and labels that are gone.
+    if (!listing_delete(drawing, self.number)) {
+        KelWindowRepaint(-1);
+        return 0;
+    }
     for (int32_t id : own_tables(survey, self)) keldrw_delete_table(drawing, id, 1);
     for (int32_t id : labels) remove_hole_label(drawing, id);
-    listing_delete(drawing, self.number);
     KelWindowRepaint(-1);
     return 1;
 }

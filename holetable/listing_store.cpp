@@ -53,15 +53,16 @@ T within(T value, T lo, T hi, T fallback) {
     return value >= lo && value <= hi ? value : fallback;
 }
 
-void add_param_name(ListingSettings* settings, const kel_wchar* name) {
+bool add_param_name(ListingSettings* settings, const kel_wchar* name) {
     KelName element{};
     wide_copy(element, KEL_NAME_SIZE, name);
-    KelArrayObjectAdd(&settings->param_names, -1, 1, element);
+    return KelArrayObjectAdd(&settings->param_names, -1, 1, element) == KEL_TK_NO_ERROR;
 }
 
 // Names each followed by one blank; characters after the last blank are dropped. A stored name longer
 // than a name buffer is cut, and names past the column limit are dropped.
-void parse_param_names(const kel_wchar* text, ListingSettings* settings) {
+// False when the host could not hold a name.
+bool parse_param_names(const kel_wchar* text, ListingSettings* settings) {
     kel_wchar name[KEL_NAME_SIZE];
     std::size_t length = 0;
     int32_t names = 0;
@@ -71,13 +72,14 @@ void parse_param_names(const kel_wchar* text, ListingSettings* settings) {
         wide_to_narrow(narrow, sizeof narrow, unit);
         if (narrow[0] == ' ' && narrow[1] == '\0') {
             name[length] = 0;
-            if (names < kMaxParamNames) add_param_name(settings, name);
+            if (names < kMaxParamNames && !add_param_name(settings, name)) return false;
             ++names;
             length = 0;
         } else if (length + 1 < KEL_NAME_SIZE) {
             name[length++] = *p;
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -115,16 +117,19 @@ int listing_count_get(KelMdl model, int32_t* count) {
     return slot_int_read(&cls, "NL", count);
 }
 
-void listing_count_set(KelMdl model, int32_t count) {
+int listing_count_set(KelMdl model, int32_t count) {
     KelExtdataClass cls;
     holetable_class_ensure(model, &cls);
-    slot_int_write(&cls, "NL", count);
+    return slot_int_write(&cls, "NL", count);
 }
 
 int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
     *out = kDefaultSettings;
-    KelArrayAlloc(0, sizeof(KelName), 1, &out->param_names);
-
+    // Columns silently lost would shift the others: without room for the names the settings are unusable.
+    if (KelArrayAlloc(0, sizeof(KelName), 1, &out->param_names) != KEL_TK_NO_ERROR) {
+        out->param_names = nullptr;
+        return 0;
+    }
     KelExtdataClass cls;
     if (!holetable_class_find(model, &cls)) return 0;
     SlotNames names(n);
@@ -138,11 +143,15 @@ int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
 
     kel_wchar params[kParamTextSize];
     if (!slot_text_read(&cls, names.params, params, kParamTextSize)) return 0;
-    parse_param_names(params, out);
+    if (!parse_param_names(params, out)) {
+        KelArrayFree(&out->param_names);
+        out->param_names = nullptr;
+        return 0;
+    }
     return 1;
 }
 
-void listing_settings_write(KelMdl model, const ListingSettings* settings, int32_t n) {
+int listing_settings_write(KelMdl model, const ListingSettings* settings, int32_t n) {
     KelExtdataClass cls;
     holetable_class_ensure(model, &cls);
     SlotNames names(n);
@@ -151,8 +160,7 @@ void listing_settings_write(KelMdl model, const ListingSettings* settings, int32
     settings_text_format(narrow, sizeof narrow, settings);
     kel_wchar wide[kSettingsTextSize];
     narrow_to_wide(wide, kSettingsTextSize, narrow);
-    slot_text_write(&cls, names.settings, wide);
-
+    const int settings_stored = slot_text_write(&cls, names.settings, wide);
     kel_wchar params[kParamTextSize];
     std::size_t used = 0;
     int32_t count = 0;
@@ -163,20 +171,22 @@ void listing_settings_write(KelMdl model, const ListingSettings* settings, int32
         params[used++] = u' ';
     }
     params[used] = 0;
-    slot_text_write(&cls, names.params, params);
+    return slot_text_write(&cls, names.params, params) && settings_stored ? 1 : 0;
 }
 
-void listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListing* listing, int32_t first_table,
+int listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListing* listing, int32_t first_table,
                           int32_t last_table) {
+    // A record that names no view, or misses labels, would never be found or would leave labels behind:
+    // it is not written.
     int32_t view_id = 0;
-    drawing_view_id_get(model, view, &view_id);
+    if (!drawing_view_id_get(model, view, &view_id)) return 0;
     // An empty listing stores a label range that selects no note. Holes store the range of the labels
     // that exist: an item whose note the host refused has none, and a range taken from it could reach
     // notes that are not the listing's.
     int32_t first_label = 0;
     int32_t last_label = -1;
     int32_t count = 0;
-    if (listing->items != nullptr) KelArraySizeGet(listing->items, &count);
+    if (listing->items != nullptr && KelArraySizeGet(listing->items, &count) != KEL_TK_NO_ERROR) return 0;
     const ListedItem* items = static_cast<const ListedItem*>(listing->items);
     if (count > 0 && listing->item_type != kListHoles) {
         first_label = items[0].label_note;
@@ -198,7 +208,7 @@ void listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListi
     KelExtdataClass cls;
     holetable_class_ensure(model, &cls);
     SlotNames names(n);
-    slot_text_write(&cls, names.record, wide);
+    return slot_text_write(&cls, names.record, wide);
 }
 
 int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id, int32_t* item_type,
@@ -239,11 +249,13 @@ bool stored_ranges_sound(int32_t first_table, int32_t last_table, int32_t first_
     return first_label >= 1 && labels <= kMaxStoredLabels;
 }
 
-void listing_delete(KelMdl model, int32_t n) {
+int listing_delete(KelMdl model, int32_t n) {
     SlotNames names(n);
-    slot_delete(model, names.record);
+    // The record first: a listing whose record stays is still found, so its settings must stay too.
+    if (!slot_delete(model, names.record)) return 0;
     slot_delete(model, names.settings);
     slot_delete(model, names.params);
+    return 1;
 }
 
 int drawing_view_id_get(KelMdl model, KelView view, int32_t* id) {

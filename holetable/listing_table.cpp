@@ -117,6 +117,8 @@ int create_listing_table(KelMdl drawing, const double corner[3], const HoleListi
     record.row_heights[1] = kRowHeight;
     const int32_t id = keldrw_create_table(drawing, &record, 0);
     *table = id;
+    *row_count = 0;
+    if (id < 1) return 0;  // the host made no table
 
     write_text_cell(drawing, id, 2, 1, "Hole Chart");
     write_view_name_cell(drawing, id, view);
@@ -135,7 +137,7 @@ int create_listing_table(KelMdl drawing, const double corner[3], const HoleListi
 }
 
 int append_item_row(KelMdl drawing, int32_t table, const HoleListing* listing, int32_t index, int32_t* row_count) {
-    keldrw_add_table_row(drawing, table, *row_count, kRowHeight, 0);
+    if (keldrw_add_table_row(drawing, table, *row_count, kRowHeight, 0) != KEL_TK_NO_ERROR) return 0;
     *row_count += 1;
     return write_item_row(drawing, table, *row_count, listing, index);
 }
@@ -153,6 +155,8 @@ int write_item_row(KelMdl drawing, int32_t table, int32_t row, const HoleListing
 
     const int32_t params = parameter_count(listing->settings);
     const int32_t columns = keldrw_count_table_cols(drawing, table);
+    // Without a column count the parameter columns cannot be found: better empty than misplaced.
+    if (columns < fixed_columns(listing->item_type) + params) return 1;
     for (int32_t k = 0; k < params; ++k) {
         if (item.param_present[k] == 0) continue;
         KelName param{};

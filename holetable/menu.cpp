@@ -11,10 +11,13 @@ bool g_choice_made = false;
 }  // namespace
 
 int32_t menu_run(const char* menu, const char* file, std::initializer_list<MenuButton> buttons) {
+    // A menu the host could not register, bind in full or create is not run: its buttons would do
+    // nothing, or the host would be asked to run a menu it does not have. It reads as left unchosen.
     int32_t id = 0;
-    KelMenuFileRegister(menu, file, &id);
-    for (const MenuButton& b : buttons) KelMenubuttonActionSet(menu, b.name, b.action, b.data, b.integer);
-    KelMenuCreate(0, menu, id);
+    if (KelMenuFileRegister(menu, file, &id) != KEL_TK_NO_ERROR) return kNoChoice;
+    for (const MenuButton& b : buttons)
+        if (KelMenubuttonActionSet(menu, b.name, b.action, b.data, b.integer) != KEL_TK_NO_ERROR) return kNoChoice;
+    if (KelMenuCreate(0, menu, id) != KEL_TK_NO_ERROR) return kNoChoice;
     const bool outer_choice = g_choice_made;
     g_choice_made = false;
     int32_t status = -1;
@@ -37,7 +40,7 @@ int32_t menu_end_with_status(void*, int32_t status) {
     } else if (status == 1) {
         show_message("USER Any further hole lables will be displayed in alphanumeric format.");
     }
-    g_choice_made = true;
-    KelMenuDeleteWithStatus(status);
+    // A menu the host did not end goes on; the choice counts only once it ends the menu.
+    if (KelMenuDeleteWithStatus(status) == KEL_TK_NO_ERROR) g_choice_made = true;
     return 1;
 }

@@ -17,7 +17,7 @@ struct MenuButton {
 constexpr int32_t kNoChoice = -1;
 
 // Registers the menu anew, binds the buttons in order, creates and runs it; returns the status of the
-// choice button that ended it, or kNoChoice.
+// choice button that ended it, or kNoChoice (also when the host refused to set the menu up).
 int32_t menu_run(const char* menu, const char* file, std::initializer_list<MenuButton> buttons);
 
 // The action of exit buttons: ends the current menu without a status.

@@ -26,9 +26,11 @@ constexpr const char* kParamReport = "param.txt";
 
 int32_t setup_command(void*, int32_t) {
     KelMdl drawing = nullptr;
-    KelMdlCurrentGet(&drawing);
+    if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 1;
     ListingSettings settings;
     listing_settings_read(drawing, 0, &settings);
+    // Settings whose names the host could not hold would store fewer columns than the drawing has.
+    if (settings.param_names == nullptr) return 1;
     menu_run("List Setup", "listfmt.mnu",
              {
                  {"Num Decimals", setup_num_decimals, &settings, 0},

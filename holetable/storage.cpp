@@ -15,12 +15,12 @@ void slot_record(const KelExtdataClass* cls, const char* slot, KelExtdataSlot* o
     narrow_to_wide(out->name, KEL_NAME_SIZE, slot);
 }
 
-void slot_write(const KelExtdataClass* cls, const char* slot, int32_t type, const void* value) {
+int slot_write(const KelExtdataClass* cls, const char* slot, int32_t type, const void* value) {
     KelName name;
     narrow_to_wide(name, KEL_NAME_SIZE, slot);
     KelExtdataSlot rec{};
     if (KelExtdataSlotCreate(cls, name, &rec) != KEL_TK_NO_ERROR) slot_record(cls, slot, &rec);
-    KelExtdataSlotWrite(&rec, KEL_EXTDATA_KEY_BY_NAME, type, 0, value);
+    return KelExtdataSlotWrite(&rec, KEL_EXTDATA_KEY_BY_NAME, type, 0, value) == KEL_TK_NO_ERROR ? 1 : 0;
 }
 
 bool equal_ignoring_case(const char* a, const char* b) {
@@ -55,15 +55,19 @@ void holetable_class_ensure(KelMdl model, KelExtdataClass* out) {
     if (holetable_class_find(model, out)) return;
     KelName name;
     narrow_to_wide(name, KEL_NAME_SIZE, kClassName);
+    // The class is addressed by name, so the record stays usable when the host does not register it
+    // (because it was there after all, or at all): the writes then tell whether they were stored.
+    out->model = model;
+    wide_copy(out->name, KEL_NAME_SIZE, name);
     KelExtdataClassRegister(model, name, out);
 }
 
-void slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text) {
-    slot_write(cls, slot, KEL_EXTDATA_WIDE_TEXT, text);
+int slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text) {
+    return slot_write(cls, slot, KEL_EXTDATA_WIDE_TEXT, text);
 }
 
-void slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value) {
-    slot_write(cls, slot, KEL_EXTDATA_INT, &value);
+int slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value) {
+    return slot_write(cls, slot, KEL_EXTDATA_INT, &value);
 }
 
 namespace {
@@ -118,6 +122,6 @@ int slot_delete(KelMdl model, const char* slot) {
     KelExtdataSlot rec;
     slot_record(&cls, slot, &rec);
     rec.id = -1;
-    KelExtdataSlotDelete(&rec, KEL_EXTDATA_KEY_BY_NAME);
-    return 1;
+    const kel_status status = KelExtdataSlotDelete(&rec, KEL_EXTDATA_KEY_BY_NAME);
+    return status == KEL_TK_NO_ERROR || status == KEL_TK_E_NOT_FOUND ? 1 : 0;
 }

@@ -9,11 +9,12 @@
 #include "kelmar/host.h"
 
 // Class and slots. Slots are addressed by name; a failed creation means the slot exists, and the
-// write then goes on by name, so writes overwrite.
+// write then goes on by name, so writes overwrite. Writes answer 1 when the host stored the value;
+// slot_delete answers 1 when the slot is gone (deleted, or not there).
 int holetable_class_find(KelMdl model, KelExtdataClass* out);
 void holetable_class_ensure(KelMdl model, KelExtdataClass* out);
-void slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text);
-void slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value);
+int slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text);
+int slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value);
 // The stored text is cut to size - 1 units.
 int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size);
 int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out);
@@ -21,19 +22,22 @@ int slot_delete(KelMdl model, const char* slot);
 
 // Listing numbers: the highest handed out so far ("NL").
 int listing_count_get(KelMdl model, int32_t* count);
-void listing_count_set(KelMdl model, int32_t count);
+int listing_count_set(KelMdl model, int32_t count);
 
-// Settings of listing n, or the drawing's defaults for n <= 0. Read always leaves a usable record with
-// its own empty-or-filled param_names array, which the caller releases.
+// Settings of listing n, or the drawing's defaults for n <= 0. Read leaves a usable record with its own
+// empty-or-filled param_names array, which the caller releases; when the host cannot hold the names
+// it answers 0 with param_names null, and the settings are not to be used. Writes answer 1 when
+// everything was stored.
 int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out);
-void listing_settings_write(KelMdl model, const ListingSettings* settings, int32_t n);
+int listing_settings_write(KelMdl model, const ListingSettings* settings, int32_t n);
 
 // The stored record of listing n.
-void listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListing* listing,
+int listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListing* listing,
                           int32_t first_table, int32_t last_table);
 int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id, int32_t* item_type,
                         int32_t* first_table, int32_t* last_table, int32_t* first_label, int32_t* last_label);
-void listing_delete(KelMdl model, int32_t n);
+// Answers 1 when the record is gone, so that the listing is no longer found.
+int listing_delete(KelMdl model, int32_t n);
 // Whether a stored record's ranges are ones a Create can write: a table range of 1 to kMaxStoredTables
 // ids from 1 up, and a label range that is empty (first above last, or 0 0) or of at most
 // kMaxStoredLabels ids from 1 up.

@@ -52,6 +52,14 @@ void remove_labels(KelMdl drawing, const ListingSurvey& survey, const StoredList
     }
 }
 
+void remove_new_labels(KelMdl drawing, const HoleListing& listing) {
+    int32_t count = 0;
+    if (listing.items == nullptr || KelArraySizeGet(listing.items, &count) != KEL_TK_NO_ERROR) return;
+    const auto* items = static_cast<const ListedItem*>(listing.items);
+    for (int32_t k = 0; k < count; ++k)
+        if (items[k].label_note >= 1) remove_hole_label(drawing, items[k].label_note);
+}
+
 void update_listing(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self, int32_t* first_new) {
     ListingSettings settings{};
     HoleListing listing{};
@@ -70,10 +78,10 @@ void update_listing(KelMdl drawing, const ListingSurvey& survey, const StoredLis
     const std::vector<int32_t> tables = own_tables(survey, self);
     // Tables in the range that are not the listing's: its record is damaged, and nothing is touched.
     if (tables.empty() && tables_present(survey, self)) return;
-    if (self.item_type == kListHoles) remove_labels(drawing, survey, self, *first_new);
     if (tables.empty()) {
-        // Every table of the listing is gone: so is the listing.
-        listing_delete(drawing, self.number);
+        // Every table of the listing is gone: so is the listing, and then its labels.
+        if (listing_delete(drawing, self.number) && self.item_type == kListHoles)
+            remove_labels(drawing, survey, self, *first_new);
         return;
     }
     for (int32_t id : tables) write_view_name_cell(drawing, id, self.view);
@@ -82,18 +90,24 @@ void update_listing(KelMdl drawing, const ListingSurvey& survey, const StoredLis
     if (name_note > 0 && name_note < *first_new) *first_new = name_note;
     const int32_t last_used = refill(drawing, tables, listing, n);
     for (int32_t id : tables) {
-        if (id > last_used)
-            keldrw_delete_table(drawing, id, 1);
-        else
-            keldrw_display_table(drawing, id, 1);
+        if (id <= last_used) keldrw_display_table(drawing, id, 1);
     }
     if (self.item_type == kListHoles) place_hole_labels(drawing, self.view, &listing, n);
-    listing_record_write(drawing, self.number, self.view, &listing, tables.front(), last_used);
+    // The old labels and the surplus tables go once the new record holds: a record the host did not
+    // store still names them, so they stay, and the new labels, which no record names, go instead.
+    if (!listing_record_write(drawing, self.number, self.view, &listing, tables.front(), last_used)) {
+        if (self.item_type == kListHoles) remove_new_labels(drawing, listing);
+        return;
+    }
+    if (self.item_type == kListHoles) remove_labels(drawing, survey, self, *first_new);
+    for (int32_t id : tables) {
+        if (id > last_used) keldrw_delete_table(drawing, id, 1);
+    }
 }
 
 int32_t update_all() {
     KelMdl drawing = nullptr;
-    KelMdlCurrentGet(&drawing);
+    if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 1;
     const ListingSurvey survey = listings_survey(drawing);
     int32_t first_new = INT32_MAX;
     for (const StoredListing& self : survey.listings) update_listing(drawing, survey, self, &first_new);

@@ -47,6 +47,10 @@ public:
 
     // The language index handed to the add-in at start-up, instead of the scenario's.
     void set_language(int32_t index);
+    // The host call that fails, counted from 1 over the calls host_calls() counts; each operation
+    // fails as a host fails it (host/SCENARIO.md, "fault_at_call"). Before the run (throw
+    // ScenarioError).
+    void set_fault_at_call(int64_t call);
     // Starts from a saved drawing instead of the scenario's models; before the run (throw
     // ScenarioError).
     void load_drawing_file(const std::string& path);
@@ -66,6 +70,8 @@ public:
     // The transcript lines that tell of a host operation the add-in misused ("error OP: ...") or of
     // host memory it left behind ("warning ... not freed"), in order.
     std::vector<std::string> host_misuse() const;
+    // Calls the add-in made through the table, of operations that can fail (releases are not counted).
+    int64_t host_calls() const;
     // The whole host state as the drawing file holds it.
     std::string drawing_json() const;
     // Writes drawing_json() to a file (throw ScenarioError when it cannot be written).

@@ -83,17 +83,40 @@ bool Host::check_context(kel_word word) {
 }
 
 std::optional<kel_status> Host::fault_due(const char* op) {
-    int32_t call = ++calls_[op];
-    if (faults_.empty()) return std::nullopt;
-    auto it = faults_.find(op);
-    if (it == faults_.end()) return std::nullopt;
-    auto f = it->second.find(call);
-    if (f == it->second.end()) return std::nullopt;
-    note(std::string("fault ") + op + " call " + std::to_string(call) + ": " + status_text(f->second));
-    return f->second;
+    auto [entry, first] = calls_.try_emplace(op);
+    OpCalls& calls = entry->second;
+    if (first) calls.can_fail = failure_of(op).kind != Failure::Kind::cannot_fail;
+    const int32_t call = ++calls.count;
+    if (calls.can_fail) ++host_calls_;
+    if (!faults_.empty()) {
+        auto it = faults_.find(op);
+        if (it != faults_.end()) {
+            auto f = it->second.find(call);
+            if (f != it->second.end()) {
+                note(std::string("fault ") + op + " call " + std::to_string(call) + ": " + status_text(f->second));
+                return f->second;
+            }
+        }
+    }
+    if (!calls.can_fail || fault_at_call_ != host_calls_) return std::nullopt;
+    const Failure failure = failure_of(op);
+    const std::string line = std::string("fault ") + op + " host call " + std::to_string(host_calls_) + ": ";
+    if (failure.kind == Failure::Kind::user_leaves) {
+        note(line + "the user leaves");
+        user_leaves_at_ = depth_;
+        return std::nullopt;
+    }
+    // Legacy operations answer a value: 0 is "none" for them, not a status.
+    note(line + (failure.status == KEL_TK_NO_ERROR ? "0" : status_text(failure.status)));
+    return failure.status;
 }
 
 const Step* Host::next_step(const Request& request) {
+    if (user_leaves_at_ != 0 && user_leaves_at_ == depth_) {
+        // An injected fault: the user leaves this request alone, and the script goes on afterwards.
+        user_leaves_at_ = 0;
+        return nullptr;
+    }
     if (aborting()) {
         // The run is lost; the add-in is answered "the user left" until it returns. One that keeps
         // asking regardless would never return, so the host stops it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/src/core/arrays.h"
+#include "host/src/core/failures.h"
 #include "host/src/core/tracked.h"
 #include "host/src/model/database.h"
 #include "host/src/model/held.h"
@@ -91,8 +92,16 @@ public:
     // Operation boundary: the name of the operation in progress, the context check and faults.
     class OpScope {
     public:
-        OpScope(Host& host, const char* op) : host_(host), previous_(host.op_) { host.op_ = op; }
-        ~OpScope() { host_.op_ = previous_; }
+        OpScope(Host& host, const char* op) : host_(host), previous_(host.op_) {
+            host.op_ = op;
+            ++host.depth_;
+        }
+        ~OpScope() {
+            // A user who was to leave at this call's request leaves no later one.
+            if (host_.user_leaves_at_ == host_.depth_) host_.user_leaves_at_ = 0;
+            --host_.depth_;
+            host_.op_ = previous_;
+        }
         OpScope(const OpScope&) = delete;
         OpScope& operator=(const OpScope&) = delete;
 
@@ -102,8 +111,14 @@ public:
     };
     const char* op() const { return op_ ? op_ : "host"; }
     bool check_context(kel_word word);
-    // Counts a call of the operation; the status it must answer when a fault is due.
+    // Counts a call of the operation; the status it must answer when a fault is due. A fault on an
+    // operation that asks the user answers nothing here: the user leaves at its request instead.
     std::optional<kel_status> fault_due(const char* op);
+    // The host call (counted from 1 over every operation that can fail) that fails, as its operation
+    // fails (failure_of); before the run.
+    void set_fault_at_call(int64_t call) { fault_at_call_ = call; }
+    // Calls so far of operations that can fail, as set_fault_at_call counts them.
+    int64_t host_calls() const { return host_calls_; }
 
     // The user. next_step applies the model edits in front of the next step and returns the step
     // if it fits the request; otherwise it records the script error and returns null.
@@ -157,7 +172,15 @@ private:
     std::map<std::string, std::map<int32_t, kel_status>> faults_;
     // Calls per operation, by the operation's name (the table's own, static strings): counted on every
     // call, so a hash of the name rather than an ordered map of copies.
-    std::unordered_map<std::string_view, int32_t> calls_;
+    struct OpCalls {
+        int32_t count = 0;
+        bool can_fail = true;
+    };
+    std::unordered_map<std::string_view, OpCalls> calls_;
+    int64_t host_calls_ = 0;
+    std::optional<int64_t> fault_at_call_;
+    int depth_ = 0;           // operations in progress, nested through actions and visits
+    int user_leaves_at_ = 0;  // the depth of the call at whose request the user leaves; 0: none
 };
 
 }  // namespace kel::host

@@ -120,6 +120,7 @@ struct Session::State {
     kh::Database db;
     std::vector<kh::Step> script;
     std::vector<kh::Fault> faults;
+    std::optional<int64_t> fault_at_call;
     Handshake handshake;
     std::string entry = "UsrHoleTable";
     std::set<std::string> omit;
@@ -182,6 +183,11 @@ Session Session::from_json(const std::string& text) {
                 }
                 st->faults.push_back(fault);
             }
+        } else if (k == "fault_at_call") {
+            if (!it->is_number_integer() || word_of(*it, "fault_at_call") < 1) {
+                bad("fault_at_call", "a host call, counted from 1, is expected");
+            }
+            st->fault_at_call = word_of(*it, "fault_at_call");
         } else if (k == "options") {
             const json& o = *it;
             if (!o.is_object()) bad("options", "an object is expected");
@@ -231,6 +237,12 @@ Session Session::from_file(const std::string& path) {
 }
 
 void Session::set_language(int32_t index) { state_->handshake.language = index; }
+
+void Session::set_fault_at_call(int64_t call) {
+    if (state_->host) throw ScenarioError("a fault is set before the run");
+    if (call < 1) throw ScenarioError("fault_at_call: a host call, counted from 1, is expected");
+    state_->fault_at_call = call;
+}
 
 void Session::load_drawing_json(const std::string& text) {
     if (state_->host) throw ScenarioError("a drawing is loaded before the run");
@@ -335,6 +347,7 @@ Outcome Session::run(const std::string& addin_path) {
     kh::Host::Scope scope(host);
     host.status_without_choice = st.menu_delete_status;
     host.extdata_text_terminated = st.extdata_text_terminated;
+    if (st.fault_at_call) host.set_fault_at_call(*st.fault_at_call);
 
     auto finish = [&](Outcome outcome, std::string error) {
         host.release_leftovers();
@@ -447,6 +460,8 @@ const std::vector<std::string>& Session::transcript() const {
 }
 
 std::string Session::error() const { return state_->error; }
+
+int64_t Session::host_calls() const { return state_->host ? state_->host->host_calls() : 0; }
 
 std::string Session::drawing_json() const {
     const kh::Database& db = state_->host ? state_->host->db : state_->db;

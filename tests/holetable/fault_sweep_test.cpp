@@ -1,0 +1,218 @@
+// Each host call of a command's story fails in turn, as the host fails that operation. Whatever failed,
+// the add-in must return to the host, hand back the host's memory, use the host rightly, and leave a
+// drawing that the commands allow.
+//
+// The short form fails every call of the short stories and every few calls of the long ones;
+// HOLETABLE_FAULT_SWEEP=all fails every call of every story (scripts/fault_sweep.sh runs it under the
+// sanitizers).
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/holetable/drawing_invariants.h"
+#include "tests/holetable/listing_drawing.h"
+
+namespace {
+
+using namespace listing_drawing;
+
+// Maximum 2 rows, label height 2.5, with a DEPTH column.
+constexpr const char* kDefaults = "0 3 2.500000 2 1 -1";
+
+json plate_features() {
+    json f = json::array();
+    for (int k = 0; k < 5; ++k) {
+        json params = k % 2 == 0 ? json{{"DEPTH", 5.0 + k}} : json::object();
+        f.push_back(hole(10 + 2 * k, 4.0 + k, 10.0 * k, 5.0 * k, params));
+    }
+    f.push_back({{"id", 300},
+                 {"type", 931},
+                 {"points",
+                  {{{"id", 301}, {"name", "PNT0"}, {"at", {1, 2, 3}}},
+                   {{"id", 302}, {"name", "PNT1"}, {"at", {5, 1, 0}}},
+                   {{"id", 303}, {"name", "PNT2"}, {"at", {2, 8, 0}}}}}});
+    f.push_back({{"id", 310},
+                 {"type", 926},
+                 {"axes",
+                  {{{"id", 311}, {"name", "A_1"}, {"ends", {{0, 0, 0}, {0, 0, 10}}}},
+                   {{"id", 312}, {"name", "A_2"}, {"ends", {{5, 5, 0}, {5, 5, 10}}}}}}});
+    return f;
+}
+
+json plate_scenario(const json& steps) {
+    json s = scenario(plate_features(), kDefaults, leave(steps), {{"sheet_factor", 2.0}});
+    for (json& m : s["models"])
+        if (m["type"] == "drawing")
+            m["extdata"][0]["slots"].push_back({{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", "DEPTH "}});
+    return s;
+}
+
+json corners(int n) {
+    json out = json::array();
+    for (int t = 0; t < n; ++t) out.push_back({20 + 60 * t, 400});
+    return out;
+}
+
+json pick(const std::string& menu, const std::string& button) { return {{"menu", menu}, {"pick", button}}; }
+
+json setup_steps() {
+    return command("Set Up", {pick("List Setup", "Num Decimals"), {{"answer", 2}},
+                              pick("List Setup", "Label Size"), {{"answer", 2.5}},
+                              pick("List Setup", "Max Rows"), {{"answer", 3}},
+                              pick("List Setup", "Param Column"), pick("List Cols", "Add"), {{"answer", "depth"}},
+                              pick("List Cols", "Add"), {{"answer", "x"}}, pick("List Cols", "Delete"),
+                              {{"choose", "X"}}, pick("List Cols", "List"), pick("List Cols", "List Cols"),
+                              pick("List Setup", "Hole Naming"), pick("Hole Naming", "Numerical"),
+                              pick("List Setup", "Sort Setup"), pick("Sort Setup", "X"),
+                              pick("Sort Setup", "Sort Setup"), pick("List Setup", "List Setup")});
+}
+
+json create_holes() { return create("Holes", "TOP", "CS0", corners(3)); }
+json create_points() { return create("Datum Points", "TOP", "CS0", corners(2)); }
+json create_axes() { return create("Datum Axes", "TOP", "CS0", corners(4)); }
+
+json edit(const std::string& what, json fields) {
+    fields["edit"] = what;
+    fields["model"] = "PLATE";
+    return fields;
+}
+
+std::string scratch_dir() {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("holetable_sweep_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+kelmar::Session session_of(json scenario, const std::string& start) {
+    scenario["options"]["working_dir"] = scratch_dir();
+    auto s = kelmar::Session::from_json(scenario.dump());
+    if (!start.empty()) s.load_drawing_json(start);
+    return s;
+}
+
+// A drawing made by Create: a hole listing over three tables and a datum point listing, both in TOP.
+const std::string& created_drawing() {
+    static const std::string drawing = [] {
+        auto s = session_of(plate_scenario(concat({create_holes(), create_points()})), "");
+        s.run(HOLETABLE_ADDIN);
+        EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
+        return s.drawing_json();
+    }();
+    return drawing;
+}
+
+struct Story {
+    const char* name;
+    json (*steps)();
+    bool from_created;  // starts from created_drawing()
+    int stride;         // of the short form
+};
+
+void PrintTo(const Story& story, std::ostream* os) { *os << story.name; }
+
+bool contains(const kelmar::Session& s, const std::string& prefix) {
+    for (const auto& line : s.transcript())
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// What is wrong with one run; `call` 0 is the run without a fault.
+std::vector<std::string> judge(const kelmar::Session& s, const std::string& before, int64_t call) {
+    std::vector<std::string> out;
+    const bool fired = call > 0 && contains(s, "fault ");
+    const bool entered = contains(s, "call UsrHoleTable");
+    switch (s.outcome()) {
+        case kelmar::Outcome::ok:
+        case kelmar::Outcome::host_misused:  // told by host_misuse() below
+            break;
+        case kelmar::Outcome::script_failed:
+            // The add-in went another way after the fault; that alone is no fault of it.
+            if (!fired) out.push_back("the script did not fit: " + s.error());
+            break;
+        case kelmar::Outcome::startup_failed:
+            if (!fired || entered) out.push_back("start-up failed: " + s.error());
+            break;
+        default:
+            out.push_back("the run did not go through: " + s.error());
+    }
+    if (s.outcome() != kelmar::Outcome::startup_failed) {
+        if (!entered || !contains(s, "UsrHoleTable returned 1")) out.push_back("the entry did not return 1");
+        if (!contains(s, "shut down")) out.push_back("the add-in was not shut down");
+    }
+    for (const auto& line : s.host_misuse()) out.push_back(line);
+    for (const auto& p : drawing_invariants::problems(before, s.drawing_json())) out.push_back(p);
+    return out;
+}
+
+bool full_sweep() {
+    const char* v = std::getenv("HOLETABLE_FAULT_SWEEP");
+    return v != nullptr && std::string(v) == "all";
+}
+
+class FaultSweep : public testing::TestWithParam<Story> {};
+
+TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
+    const Story& story = GetParam();
+    const json scenario = plate_scenario(story.steps());
+    const std::string start = story.from_created ? created_drawing() : "";
+    const std::string before = session_of(scenario, start).drawing_json();
+
+    auto clean = session_of(scenario, start);
+    clean.run(HOLETABLE_ADDIN);
+    ASSERT_TRUE(judge(clean, before, 0).empty()) << judge(clean, before, 0).front();
+    const int64_t calls = clean.host_calls();
+    ASSERT_GT(calls, 0);
+
+    const int64_t stride = full_sweep() ? 1 : story.stride;
+    int64_t runs = 0;
+    std::vector<std::string> found;
+    for (int64_t call = 1; call <= calls; call += stride) {
+        auto s = session_of(scenario, start);
+        s.set_fault_at_call(call);
+        s.run(HOLETABLE_ADDIN);
+        ++runs;
+        std::string fault = "(no fault fired)";
+        for (const auto& line : s.transcript())
+            if (line.rfind("fault ", 0) == 0) fault = line;
+        for (const auto& p : judge(s, before, call)) found.push_back(fault + ": " + p);
+    }
+    std::cout << story.name << ": " << runs << " runs over " << calls << " host calls, " << found.size()
+              << " problems\n";
+    std::string shown;
+    for (std::size_t i = 0; i < found.size() && i < 40; ++i) shown += found[i] + "\n";
+    EXPECT_TRUE(found.empty()) << shown;
+}
+
+const Story kStories[] = {
+    {"SetUp", setup_steps, false, 1},
+    {"CreateHolesOverThreeTables", create_holes, false, 7},
+    {"CreateDatumPoints", create_points, false, 5},
+    {"CreateDatumAxes", create_axes, false, 5},
+    {"UpdateAfterEdits",
+     [] {
+         json edits = {edit("remove_hole", {{"feature", 12}}), edit("remove_hole", {{"feature", 16}}),
+                       edit("move_hole", {{"feature", 10}, {"by", {1, 1, 0}}}),
+                       edit("add_hole", {{"feature", hole(100, 3.0, 70, 20)}})};
+         return concat({edits, command("Update", json::array())});
+     },
+     true, 7},
+    {"DeleteHoleListing",
+     [] { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }, true, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, testing::ValuesIn(kStories),
+                         [](const testing::TestParamInfo<Story>& info) { return std::string(info.param.name); });
+
+}  // namespace
