@@ -59,29 +59,6 @@ bool add_param_name(ListingSettings* settings, const kel_wchar* name) {
     return KelArrayObjectAdd(&settings->param_names, -1, 1, element) == KEL_TK_NO_ERROR;
 }
 
-// Names each followed by one blank; characters after the last blank are dropped. A stored name longer
-// than a name buffer is cut, and names past the column limit are dropped.
-// False when the host could not hold a name.
-bool parse_param_names(const kel_wchar* text, ListingSettings* settings) {
-    kel_wchar name[KEL_NAME_SIZE];
-    std::size_t length = 0;
-    int32_t names = 0;
-    for (const kel_wchar* p = text; *p != 0; ++p) {
-        kel_wchar unit[2] = {*p, 0};
-        char narrow[8];
-        wide_to_narrow(narrow, sizeof narrow, unit);
-        if (narrow[0] == ' ' && narrow[1] == '\0') {
-            name[length] = 0;
-            if (names < kMaxParamNames && !add_param_name(settings, name)) return false;
-            ++names;
-            length = 0;
-        } else if (length + 1 < KEL_NAME_SIZE) {
-            name[length++] = *p;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void settings_text_format(char* out, std::size_t size, const ListingSettings* s) {
@@ -107,6 +84,41 @@ int settings_text_parse(const char* text, ListingSettings* s) {
     s->max_rows = max_rows == -1 ? -1 : within(max_rows, 1, 9999, kDefaultSettings.max_rows);
     s->naming = within(naming, 0, 1, kDefaultSettings.naming);
     s->sort_order = within(sort_order, -1, 2, kDefaultSettings.sort_order);
+    return 1;
+}
+
+// Names each followed by one blank; characters after the last blank are dropped. A stored name longer
+// than a name buffer is cut, and names past the column limit are dropped.
+int32_t param_names_parse(const kel_wchar* text, KelName names[kMaxParamNames]) {
+    kel_wchar name[KEL_NAME_SIZE];
+    std::size_t length = 0;
+    int32_t count = 0;
+    for (const kel_wchar* p = text; *p != 0; ++p) {
+        kel_wchar unit[2] = {*p, 0};
+        char narrow[8];
+        wide_to_narrow(narrow, sizeof narrow, unit);
+        if (narrow[0] == ' ' && narrow[1] == '\0') {
+            name[length] = 0;
+            if (count < kMaxParamNames) wide_copy(names[count++], KEL_NAME_SIZE, name);
+            length = 0;
+        } else if (length + 1 < KEL_NAME_SIZE) {
+            name[length++] = *p;
+        }
+    }
+    return count;
+}
+
+int listing_record_parse(const kel_wchar* text, int32_t fields[kRecordFields]) {
+    char narrow[4 * kRecordTextSize + 1];
+    wide_to_narrow(narrow, sizeof narrow, text);
+    int32_t f[kRecordFields];
+    const char* p = narrow;
+    for (int32_t& field : f)
+        if (!next_int(p, &field)) return 0;
+    // Commands walk these ranges and delete what lies in them: a range no Create writes makes the
+    // listing absent, so a damaged drawing never sends them over other tables and notes.
+    if (!stored_ranges_sound(f[4], f[5], f[6], f[7])) return 0;
+    for (int i = 0; i < kRecordFields; ++i) fields[i] = f[i];
     return 1;
 }
 
@@ -143,10 +155,15 @@ int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
 
     kel_wchar params[kParamTextSize];
     if (!slot_text_read(&cls, names.params, params, kParamTextSize)) return 0;
-    if (!parse_param_names(params, out)) {
-        KelArrayFree(&out->param_names);
-        out->param_names = nullptr;
-        return 0;
+    KelName found[kMaxParamNames];
+    const int32_t count = param_names_parse(params, found);
+    for (int32_t i = 0; i < count; ++i) {
+        // Settings whose names the host could not hold are unusable: the columns would shift.
+        if (!add_param_name(out, found[i])) {
+            KelArrayFree(&out->param_names);
+            out->param_names = nullptr;
+            return 0;
+        }
     }
     return 1;
 }
@@ -199,11 +216,11 @@ int listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListin
             last_label = items[k].label_note;
         }
     }
-    char narrow[160];
+    char narrow[kRecordTextSize];
     std::snprintf(narrow, sizeof narrow, "%d %d %d %d %d %d %d %d", 0, view_id, listing->csys.id, listing->item_type,
                   first_table, last_table, first_label, last_label);
-    kel_wchar wide[160];
-    narrow_to_wide(wide, 160, narrow);
+    kel_wchar wide[kRecordTextSize];
+    narrow_to_wide(wide, kRecordTextSize, narrow);
 
     KelExtdataClass cls;
     holetable_class_ensure(model, &cls);
@@ -216,18 +233,10 @@ int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id
     KelExtdataClass cls;
     if (n <= 0 || !holetable_class_find(model, &cls)) return 0;
     SlotNames names(n);
-    kel_wchar wide[160];
-    if (!slot_text_read(&cls, names.record, wide, 160)) return 0;
-    char narrow[4 * 160 + 1];
-    wide_to_narrow(narrow, sizeof narrow, wide);
-
-    int32_t f[8];
-    const char* p = narrow;
-    for (int32_t& field : f)
-        if (!next_int(p, &field)) return 0;
-    // Commands walk these ranges and delete what lies in them: a range no Create writes makes the
-    // listing absent, so a damaged drawing never sends them over other tables and notes.
-    if (!stored_ranges_sound(f[4], f[5], f[6], f[7])) return 0;
+    kel_wchar wide[kRecordTextSize];
+    if (!slot_text_read(&cls, names.record, wide, kRecordTextSize)) return 0;
+    int32_t f[kRecordFields];
+    if (!listing_record_parse(wide, f)) return 0;
     KelView found = nullptr;
     if (!drawing_view_get(model, f[1], &found)) return 0;
     *view = found;

@@ -55,6 +55,14 @@ int drawing_view_get(KelMdl model, int32_t id, KelView* view);
 constexpr std::size_t kSettingsTextSize = 128;
 constexpr std::size_t kParamTextSize = kMaxParamNames * KEL_NAME_SIZE + 1;
 void settings_text_format(char* out, std::size_t size, const ListingSettings* settings);
+// The fields of a stored listing record text, 1 when all of them read as 32-bit numbers and its
+// ranges are sound; the text is converted to narrow in the current language first.
+constexpr std::size_t kRecordTextSize = 160;
+constexpr int kRecordFields = 8;
+int listing_record_parse(const kel_wchar* text, int32_t fields[kRecordFields]);
+// The names of a stored parameter-name text, each ended by a unit that converts to a narrow blank;
+// returns how many were kept: at most kMaxParamNames, each cut to KEL_NAME_SIZE - 1 units.
+int32_t param_names_parse(const kel_wchar* text, KelName names[kMaxParamNames]);
 // Fills the five fields from a stored text when all six numbers read; a field outside its entry range
 // takes its default. Returns 1 when the text was read.
 int settings_text_parse(const char* text, ListingSettings* settings);

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-presets=(${PRESETS:-default i386 asan})
+presets=(${PRESETS:-default i386 asan fuzz})
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
     echo "== preset $preset"

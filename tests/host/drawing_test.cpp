@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "host/session.h"
+#include "host/src/core/json_fields.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -109,6 +110,46 @@ TEST(Scenarios, MalformedScenariosAreRefusedBeforeAnythingRuns) {
             if (c.message != nullptr) {
                 EXPECT_EQ(std::string(e.what()), c.message);
             }
+        }
+    }
+}
+
+// Reading, copying and writing JSON recurse once per level: a deep document (here in a model field the
+// host keeps unread) is refused instead of exhausting the stack, and one just within the limit goes
+// through whole.
+TEST(Scenarios, DocumentsNestedTooDeeplyAreRefused) {
+    const auto nested = [](int levels) {
+        const int arrays = levels - 3;  // the file's object, "models" and the model hold the rest
+        return R"({"models": [{"name": "P", "kept": )" + std::string(arrays, '[') + std::string(arrays, ']') + "}]}";
+    };
+    struct Case {
+        int levels;
+        bool accepted;
+    } cases[] = {{kh::kMaxJsonDepth, true}, {kh::kMaxJsonDepth + 1, false}, {20000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        const std::string text = nested(c.levels);
+        if (c.accepted) {
+            auto scenario = kelmar::Session::from_json(text);
+            auto drawing = kelmar::Session::from_json("{}");
+            drawing.load_drawing_json(text);
+            EXPECT_EQ(json::parse(drawing.drawing_json())["models"][0]["kept"], json::parse(text)["models"][0]["kept"]);
+            EXPECT_EQ(scenario.drawing_json(), drawing.drawing_json());
+            continue;
+        }
+        const std::string why = " nested deeper than " + std::to_string(kh::kMaxJsonDepth) + " levels";
+        try {
+            kelmar::Session::from_json(text);
+            ADD_FAILURE() << "scenario accepted";
+        } catch (const kelmar::ScenarioError& e) {
+            EXPECT_EQ(std::string(e.what()), "scenario:" + why);
+        }
+        auto session = kelmar::Session::from_json("{}");
+        try {
+            session.load_drawing_json(text);
+            ADD_FAILURE() << "drawing accepted";
+        } catch (const kelmar::ScenarioError& e) {
+            EXPECT_EQ(std::string(e.what()), "drawing:" + why);
         }
     }
 }

@@ -16,6 +16,22 @@ void bad(const std::string& where, const std::string& what) {
     throw std::runtime_error(where + ": " + what);
 }
 
+json parse_document(const std::string& text, const std::string& where) {
+    // The depth a callback sees is that of the array or object about to open, the outermost at 0.
+    const json::parser_callback_t within_depth = [&where](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= kMaxJsonDepth) {
+            bad(where, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        }
+        return true;
+    };
+    try {
+        return json::parse(text, within_depth);
+    } catch (const json::exception& e) {
+        bad(where, std::string("not JSON: ") + e.what());
+    }
+}
+
 int32_t int32_field(const json& value, const std::string& where) {
     if (!value.is_number_integer()) bad(where, "an integer is expected");
     auto v = value.get<int64_t>();

@@ -13,6 +13,12 @@ namespace kel::host {
 
 [[noreturn]] void bad(const std::string& where, const std::string& what);
 
+// A whole file's text as JSON. Reading, copying and writing a JSON value go one call deeper per
+// level of nesting, so a document nested deeper than any scenario or drawing needs is refused
+// before it can exhaust the stack; so is text that is not JSON.
+constexpr int kMaxJsonDepth = 64;
+nlohmann::json parse_document(const std::string& text, const std::string& where);
+
 int32_t int32_field(const nlohmann::json& value, const std::string& where);
 std::string string_field(const nlohmann::json& value, const std::string& where);
 // A number, or {"double_bits": "16 hex digits"} for one JSON cannot write.

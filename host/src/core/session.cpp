@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/src/core/host.h"
+#include "host/src/core/json_fields.h"
 #include "host/src/core/optable.h"
 #include "host/src/core/text_util.h"
 #include "host/src/ui/text_files.h"
@@ -144,9 +145,9 @@ Session::~Session() = default;
 Session Session::from_json(const std::string& text) {
     json j;
     try {
-        j = json::parse(text);
-    } catch (const json::exception& e) {
-        throw ScenarioError(std::string("scenario: not JSON: ") + e.what());
+        j = kh::parse_document(text, "scenario");
+    } catch (const std::runtime_error& e) {
+        throw ScenarioError(e.what());
     }
     if (!j.is_object()) bad("scenario", "an object is expected");
     auto st = std::make_unique<State>();
@@ -248,9 +249,9 @@ void Session::load_drawing_json(const std::string& text) {
     if (state_->host) throw ScenarioError("a drawing is loaded before the run");
     json j;
     try {
-        j = json::parse(text);
-    } catch (const json::exception& e) {
-        throw ScenarioError(std::string("drawing: not JSON: ") + e.what());
+        j = kh::parse_document(text, "drawing");
+    } catch (const std::runtime_error& e) {
+        throw ScenarioError(e.what());
     }
     if (!j.is_object()) bad("drawing", "an object is expected");
     for (auto it = j.begin(); it != j.end(); ++it) {

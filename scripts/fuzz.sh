@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs every fuzz target long: `bash scripts/fuzz.sh [seconds per target]` (default 600). Inputs that
+# reach new code go to build/fuzz/fuzz-found/<name>/, crashing inputs to build/fuzz/fuzz-findings/<name>/;
+# the seed corpus in fuzz/corpus/ is only read.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PRESETS="fuzz" bash scripts/setup.sh
+
+seconds=${1:-600}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+
+status=0
+for program in build/fuzz/bin/fuzz_*; do
+    name=${program##*/fuzz_}
+    found=build/fuzz/fuzz-found/$name
+    findings=build/fuzz/fuzz-findings/$name
+    mkdir -p "$found" "$findings"
+    dict=()
+    if [ -f "fuzz/$name.dict" ]; then dict=(-dict="fuzz/$name.dict"); fi
+    echo "== $name"
+    # One target's finding does not stop the others; the script fails at the end.
+    "$program" "$found" "fuzz/corpus/$name" -max_total_time="$seconds" -rss_limit_mb=1024 -timeout=10 \
+        -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" || status=1
+done
+exit $status
