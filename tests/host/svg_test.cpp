@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #ifdef KELMAR_TEST_PNG
@@ -15,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "host/src/export/svg.h"
 #include "tests/host/stored_drawing.h"
 
 namespace {
@@ -151,6 +153,27 @@ TEST(SheetSvg, TextsFromTheDrawingAreEscaped) {
         EXPECT_EQ(with(texts, "class", "label").at(0).content, text);
         EXPECT_EQ(svg.find('\x01'), std::string::npos);
         EXPECT_EQ(elements(svg, "text").size(), texts.size());
+    }
+}
+
+// What Delete lights up before it asks stays lit until the next repaint.
+TEST(SheetSvg, HighlightedTablesAndNotesAreSetApart) {
+    kel::host::Database db = kel::host::Database::from_json(state(hole_chart()));
+    const std::set<std::pair<int32_t, int32_t>> lit = {{KEL_SELECT_TABLE, 1}, {KEL_SELECT_NOTE, 13}};
+    struct Case {
+        const std::set<std::pair<int32_t, int32_t>>* highlighted;
+        bool table, label;
+    } cases[] = {{&lit, true, true}, {nullptr, false, false}};
+    for (const auto& c : cases) {
+        const std::string svg = kel::host::sheet_svg({db, c.highlighted}, db.current());
+        auto tables = with(elements(svg, "g"), "data-table", "1");
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tables[0].attributes.at("class") == "table hl", c.table);
+        auto label = with(elements(svg, "text"), "data-note", "13");
+        ASSERT_EQ(label.size(), 1u);
+        EXPECT_EQ(label[0].attributes.at("class") == "label hl", c.label);
+        EXPECT_EQ(with(elements(svg, "text"), "class", "label hl").size() + with(elements(svg, "text"), "class", "cell hl").size(),
+                  c.label ? 1u : 0u);
     }
 }
 
