@@ -11,7 +11,7 @@
 namespace {
 
 // Exit codes.
-enum { exit_ok = 0, exit_script = 1, exit_startup = 2, exit_input = 3, exit_misuse = 5 };
+enum { exit_ok = 0, exit_script = 1, exit_startup = 2, exit_input = 3, exit_output = 3, exit_misuse = 5 };
 
 }  // namespace
 
@@ -23,11 +23,16 @@ int main(int argc, char** argv) {
     std::string addin = kelmar::default_addin_path();
     std::string drawing_in, drawing_out;
     std::optional<int32_t> language;
+    std::string svg_out, csv_dir;
+    bool report = false;
     app.add_option("scenario", scenario, "scenario file (JSON); without one, the bundled sample runs");
     app.add_option("--addin", addin, "the add-in library")->capture_default_str();
     app.add_option("--drawing-in", drawing_in, "start from this saved drawing instead of the scenario's models");
     app.add_option("--drawing-out", drawing_out, "save the drawing here after a good run");
     app.add_option("--language", language, "language index handed to the add-in at start-up");
+    app.add_option("--svg", svg_out, "write the drawing's sheet as SVG here after a good run");
+    app.add_option("--csv", csv_dir, "write each stored listing's chart as a CSV file into this folder after a good run");
+    app.add_flag("--report", report, "print a report of the stored listings after the transcript");
     CLI11_PARSE(app, argc, argv);
 
     if (scenario.empty()) scenario = kelmar::sample_scenario_path();
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
         kelmar::Outcome outcome = session.run(addin);
         for (const std::string& line : session.transcript()) std::cout << line << "\n";
         std::cout.flush();
+        int code = exit_ok;
         switch (outcome) {
             case kelmar::Outcome::ok:
                 break;
@@ -45,18 +51,30 @@ int main(int argc, char** argv) {
                 std::cerr << "kelmar: " << session.error() << "\n";
                 return exit_script;
             case kelmar::Outcome::host_misused:
-                // The drawing is saved all the same: the run went through.
-                if (!drawing_out.empty()) session.save_drawing(drawing_out);
+                // The results are written all the same: the run went through.
                 std::cerr << "kelmar: " << session.error() << "\n";
-                return exit_misuse;
+                code = exit_misuse;
+                break;
             default:
                 std::cerr << "kelmar: " << session.error() << "\n";
                 return exit_startup;
         }
-        if (!drawing_out.empty()) session.save_drawing(drawing_out);
+        if (report) std::cout << session.report() << std::flush;
+        // Each output on its own: one that cannot be written does not keep the others from being.
+        auto output = [&](auto write) {
+            try {
+                write();
+            } catch (const std::exception& e) {
+                std::cerr << "kelmar: " << e.what() << "\n";
+                code = exit_output;
+            }
+        };
+        if (!drawing_out.empty()) output([&] { session.save_drawing(drawing_out); });
+        if (!svg_out.empty()) output([&] { session.write_svg(svg_out); });
+        if (!csv_dir.empty()) output([&] { session.write_csv(csv_dir); });
+        return code;
     } catch (const kelmar::ScenarioError& e) {
         std::cerr << "kelmar: " << e.what() << "\n";
         return exit_input;
     }
-    return exit_ok;
 }

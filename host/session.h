@@ -10,12 +10,18 @@
 // Formats of the scenario, the drawing file and the transcript: host/SCENARIO.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace kel::host {
+struct ExportSource;
+}
 
 namespace kelmar {
 
@@ -23,6 +29,43 @@ namespace kelmar {
 class ScenarioError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// An output file or folder that cannot be written; the message names the path.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A listing stored in the current drawing, as the host reads it back from the drawing's "HOLETABLE"
+// data. A record the host cannot use is listed with `problem` saying why, and nothing more is read.
+struct ListingInfo {
+    struct Table {
+        int32_t id = 0;
+        int32_t rows = 0;
+    };
+    int32_t number = 0;
+    std::string problem;  // empty for a listing that reads
+    int32_t item_type = 0;
+    std::string kind;  // "holes", "datum points" or "axes"
+    int32_t view_id = 0;
+    std::string view_name;  // empty for a view without a name
+    int32_t csys_id = 0;
+    std::string csys_name;  // empty when the view's model lacks it
+    // The listing's settings; the defaults where none are stored or their text does not read.
+    bool settings_stored = false;
+    int32_t decimals = 3;
+    double label_height = -1.0;
+    int32_t max_rows = -1;
+    int32_t naming = 1;
+    int32_t sort_order = -1;
+    std::vector<std::string> param_names;
+    int32_t first_table = 0, last_table = 0;
+    std::vector<Table> tables;  // those of the range the drawing still has, in id order
+    int32_t first_label = 0, last_label = 0;
+    std::size_t labels = 0;  // notes of the label range the drawing still has
+    std::size_t items = 0;   // item rows of its tables
+    std::string csv_name;    // the file name write_csv gives its chart
 };
 
 enum class Outcome {
@@ -77,9 +120,25 @@ public:
     // Writes drawing_json() to a file (throw ScenarioError when it cannot be written).
     void save_drawing(const std::string& path) const;
 
+    // Views of the result, of the current drawing (before a run: as loaded).
+    // The listings stored in it, by number.
+    std::vector<ListingInfo> listings() const;
+    // The sheet as SVG: views with their holes, datum points and axes, the listings' coordinate
+    // systems, labels, tables with their texts as the host shows them, highlights.
+    std::string svg() const;
+    // A plain-text report of the stored listings.
+    std::string report() const;
+    // The chart of each listing that reads as CSV: (file name, contents).
+    std::vector<std::pair<std::string, std::string>> csv_files() const;
+    // Write them (throw OutputError naming the path); write_csv makes the folder if it is missing
+    // and answers the paths it wrote.
+    void write_svg(const std::string& path) const;
+    std::vector<std::string> write_csv(const std::string& dir) const;
+
 private:
     struct State;
     explicit Session(std::unique_ptr<State> state);
+    kel::host::ExportSource export_source() const;
     std::unique_ptr<State> state_;
 };
 

@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Builds the emulator and the add-in, then runs the bundled sample scenario.
+# Builds the emulator and the add-in, then plays the demo drawing from Set Up to Delete: it prints
+# what the user saw and the report of the listings left, and writes the sheet as SVG, the charts as
+# CSV and the drawing file under build/default/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target kelmar holetable
-exec build/default/bin/kelmar "$@"
+out=build/default/demo
+mkdir -p "$out"
+rm -f "$out"/listing-*.csv
+build/default/bin/kelmar examples/demo.json --report --svg "$out/sheet.svg" --csv "$out" \
+    --drawing-out "$out/drawing.json" "$@"
+if command -v rsvg-convert >/dev/null; then rsvg-convert -o "$out/sheet.png" "$out/sheet.svg"; fi
+echo
+echo "The sheet:   $out/sheet.svg (open it in a web browser)$([ -f "$out/sheet.png" ] && echo ", and as a picture $out/sheet.png")"
+echo "The charts:  $(ls "$out"/listing-*.csv | tr '\n' ' ')"
+echo "The drawing: $out/drawing.json (go on from it: kelmar SCENARIO --drawing-in $out/drawing.json)"

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib qemu-user googletest libbenchmark-dev
-          nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev)
+          nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev librsvg2-bin libpng-dev)
 # The Windows cross build and Wine only when the windows preset is asked for.
 if [[ " ${PRESETS:-} " == *" windows "* ]]; then
     packages+=(mingw-w64 wine64)

@@ -24,6 +24,7 @@
 #include "host/src/core/json_fields.h"
 #include "host/src/core/optable.h"
 #include "host/src/core/text_util.h"
+#include "host/src/export/export_source.h"
 #include "host/src/ui/text_files.h"
 
 namespace kelmar {
@@ -474,6 +475,11 @@ void Session::save_drawing(const std::string& path) const {
     out << drawing_json();
     out.close();
     if (!out) throw ScenarioError("cannot write the drawing " + path);
+}
+
+kh::ExportSource Session::export_source() const {
+    if (state_->host) return {state_->host->db, &state_->host->picks.highlighted};
+    return {state_->db, nullptr};
 }
 
 std::string default_addin_path() {
