@@ -121,7 +121,10 @@ ListingSurvey listings_survey(KelMdl drawing) {
                 best = rank;
             }
         }
-        if (owner != nullptr) survey.table_owner[id] = owner->number;
+        if (owner != nullptr) {
+            survey.table_owner[id] = owner->number;
+            survey.table_rows[id] = t.rows;
+        }
     }
     return survey;
 }

@@ -32,6 +32,9 @@ struct ListingSurvey {
     // Table id -> number of the listing it belongs to, for the tables of the stored ranges that are
     // present and shaped as their listing's.
     std::map<int32_t, int32_t> table_owner;
+    // Row count of each of those tables as surveyed: the host is not asked again, and cannot answer
+    // otherwise the second time.
+    std::map<int32_t, int32_t> table_rows;
     // Numbers of the listings whose range holds any present table, theirs or not.
     std::vector<int32_t> with_present_tables;
     // Numbers of the hole listings whose label range holds labels only.

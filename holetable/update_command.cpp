@@ -14,16 +14,17 @@ namespace {
 
 // Rewrites the items into the listing's tables, max_rows items a table, the last taking the rest;
 // answers the last table used.
-int32_t refill(KelMdl drawing, const std::vector<int32_t>& tables, const HoleListing& listing, int32_t n) {
+int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<int32_t>& tables,
+               const HoleListing& listing, int32_t n) {
     const int32_t max_rows = listing.settings->max_rows;
     std::size_t current = 0;
     int32_t c = tables[current];
-    int32_t r = keldrw_count_table_rows(drawing, c);
+    int32_t r = survey.table_rows.at(c);
     int32_t w = 3;
     for (int32_t k = 0; k < n; ++k) {
         if (max_rows >= 0 && w > max_rows + 2 && current + 1 < tables.size()) {
             c = tables[++current];
-            r = keldrw_count_table_rows(drawing, c);
+            r = survey.table_rows.at(c);
             w = 3;
         }
         if (w <= r) {
@@ -88,7 +89,7 @@ void update_listing(KelMdl drawing, const ListingSurvey& survey, const StoredLis
     // The first note this Update made is the first table's view name, unless an earlier listing's was.
     const int32_t name_note = keldrw_get_table_cell_note_id(drawing, tables.front(), 1, 3);
     if (name_note > 0 && name_note < *first_new) *first_new = name_note;
-    const int32_t last_used = refill(drawing, tables, listing, n);
+    const int32_t last_used = refill(drawing, survey, tables, listing, n);
     for (int32_t id : tables) {
         if (id <= last_used) keldrw_display_table(drawing, id, 1);
     }
