@@ -15,10 +15,11 @@ constexpr uint32_t kMbErrInvalidChars = 0x8;  // invalid input fails instead of 
 // Wide to narrow.
 constexpr uint32_t kWcDiscardNs = 0x10;        // with the composite check: drop marks that do not compose
 constexpr uint32_t kWcSepChars = 0x20;         // with the composite check: keep them as characters
-constexpr uint32_t kWcDefaultChar = 0x40;      // with the composite check: a whole composite that does
-                                               // not compose becomes one default character
+constexpr uint32_t kWcDefaultChar = 0x40;      // with the composite check: a base and mark that do not
+                                               // compose become one default character
 constexpr uint32_t kWcErrInvalidChars = 0x80;  // an unpaired surrogate fails instead of being replaced
-constexpr uint32_t kWcCompositeCheck = 0x200;  // base + combining mark becomes the precomposed character
+constexpr uint32_t kWcCompositeCheck = 0x200;  // base + the one combining mark after it becomes the
+                                               // precomposed character
 
 enum class CodePageFailure {
     none,
@@ -46,7 +47,9 @@ struct CodePageResult {
 
 // Converts src_len bytes (-1: through the terminator, which is converted too) into at most dst_units
 // units. dst_units 0 asks for the size only. Nothing is written past dst_units.
-// Without kMbErrInvalidChars a byte sequence that is no character becomes U+FFFD.
+// Without kMbErrInvalidChars a byte sequence that is no character becomes the code page's default
+// Unicode character, as on Windows: U+30FB in 932, U+FFFD in UTF-8, "?" elsewhere; a lead byte takes
+// the byte after it along unless that is the terminator.
 CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* src, int32_t src_len,
                                 char16_t* dst, int32_t dst_units);
 

@@ -1,6 +1,5 @@
 // The language chosen from the environment, and the C run-time locale set to match.
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,8 +25,10 @@ bool says_true(const char* value) {
 
 int32_t lang_custom_kind() {
     if (g_custom_kind == CustomKind::unread) {
-        const char* value = std::getenv("CUSTOM_LOCALE_IS_MULTIBYTE");
-        g_custom_kind = value != nullptr && says_true(value) ? CustomKind::multibyte : CustomKind::single_byte;
+        std::string value;
+        g_custom_kind = platform_get_environment("CUSTOM_LOCALE_IS_MULTIBYTE", value) && says_true(value.c_str())
+                            ? CustomKind::multibyte
+                            : CustomKind::single_byte;
     }
     return g_custom_kind == CustomKind::multibyte ? kLangCustomMultibyte : kLangCustomSingleByte;
 }
@@ -39,11 +40,10 @@ int32_t lang_init_from_env() {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
 
-    // Copies: changing the environment may move what getenv pointed at.
+    // Through the platform: an empty KEL_LANG is set, and must be reported, on every system.
     std::string value;
     bool have_value = false;
-    if (const char* kel_lang = std::getenv("KEL_LANG"); kel_lang != nullptr) {
-        value = kel_lang;
+    if (platform_get_environment("KEL_LANG", value)) {
         if (lang_index_by_name(value.c_str()) == kLangBlankName) {
             log_printf("WANRNING: KEL_LANG=%s is an invalid setting.\n", value.c_str());
         } else {
@@ -51,12 +51,7 @@ int32_t lang_init_from_env() {
             have_value = true;
         }
     }
-    if (!have_value) {
-        if (const char* lang = std::getenv("LANG"); lang != nullptr) {
-            value = lang;
-            have_value = true;
-        }
-    }
+    if (!have_value) have_value = platform_get_environment("LANG", value);
 
     int32_t found = 0;
     if (!have_value) {

@@ -2,9 +2,11 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "runtime/support/language.h"
 #include "tests/support/language_fixture.h"
@@ -73,8 +75,10 @@ TEST(CurrentLanguageTest, SetReturnsThePreviousAndDecidesTheCodePage) {
     }
 }
 
-// Each case runs in a child with exactly the variables given; the locale names that the cases set
-// exist there, compiled into a directory of its own.
+// Each case runs in a child with exactly the variables given. Locale names differ between systems,
+// so the cases name them by role, in angle brackets: <custom> is a locale of the system that is not in
+// the language table, and <japanese>, <german>, <korean> what the C library answers once the locale
+// of that name is set ("C" where the system has no such locale).
 struct EnvCase {
     const char* what;
     const char* kel_lang;  // null: unset
@@ -87,63 +91,89 @@ struct EnvCase {
 
 void PrintTo(const EnvCase& c, std::ostream* os) { *os << c.what; }
 
+std::string with_system_names(const char* text) {
+    if (text == nullptr) return {};
+#ifdef _WIN32
+    // The C library's own names; a Windows locale name of its language, country and code page.
+    const std::pair<const char*, const char*> names[] = {{"<custom>", "German_Germany.1252"},
+                                                         {"<japanese>", "Japanese_Japan.932"},
+                                                         {"<german>", "German_Germany.1252"},
+                                                         {"<korean>", "Korean_Korea.949"}};
+#else
+    // The locales compiled for the child (below) answer with the name they were set by.
+    const std::pair<const char*, const char*> names[] = {
+        {"<custom>", "de_DE"}, {"<japanese>", "japanese"}, {"<german>", "german"}, {"<korean>", "C"}};
+#endif
+    std::string result = text;
+    for (const auto& [role, name] : names) {
+        for (std::size_t at; (at = result.find(role)) != std::string::npos;) result.replace(at, std::strlen(role), name);
+    }
+    return result;
+}
+
 class EnvironmentTest : public testing::TestWithParam<EnvCase> {};
 
 TEST_P(EnvironmentTest, ChoosesLanguageAndLocale) {
     const EnvCase& c = GetParam();
+    const std::string kel_lang = with_system_names(c.kel_lang);
+    const std::string lang = with_system_names(c.lang);
+    const std::string before = with_system_names(c.before);
     langtest::TempDir locales;
     ChildRun run = in_child([&]() -> std::string {
+#ifndef _WIN32
+        // Windows has its locales built in; here the child gets the few the cases use.
         if (!langtest::build_locale(locales.path(), "ja_JP", "EUC-JP", "ja_JP.eucJP") ||
             !langtest::build_locale(locales.path(), "de_DE", "ISO-8859-1", "de_DE")) {
             return "no locales";
         }
         setenv("LOCPATH", locales.path().c_str(), 1);
+#endif
         unsetenv("KEL_LANG");
         unsetenv("LANG");
         unsetenv("LC_ALL");
         unsetenv("CUSTOM_LOCALE_IS_MULTIBYTE");
-        if (c.kel_lang) setenv("KEL_LANG", c.kel_lang, 1);
-        if (c.lang) setenv("LANG", c.lang, 1);
+        if (c.kel_lang) setenv("KEL_LANG", kel_lang.c_str(), 1);
+        if (c.lang) setenv("LANG", lang.c_str(), 1);
         if (c.custom) setenv("CUSTOM_LOCALE_IS_MULTIBYTE", c.custom, 1);
-        if (c.before && !std::setlocale(LC_ALL, c.before)) return "no locale " + std::string(c.before);
+        if (c.before && !std::setlocale(LC_ALL, before.c_str())) return "no locale " + before;
         // Asking for a language nobody has set is what chooses it from the environment.
         lang_forget_current();
         int32_t language = lang_current();
         int32_t answer = lang_init_from_env();
-        const char* lang = std::getenv("LANG");
-        return std::to_string(answer) + " " + std::to_string(language) + " LANG=" + (lang ? lang : "(unset)") +
-               " " + std::setlocale(LC_CTYPE, nullptr) + " " + std::setlocale(LC_COLLATE, nullptr) + " " +
-               std::setlocale(LC_NUMERIC, nullptr);
+        const char* lang_now = std::getenv("LANG");
+        return std::to_string(answer) + " " + std::to_string(language) + " LANG=" +
+               (lang_now ? lang_now : "(unset)") + " " + std::setlocale(LC_CTYPE, nullptr) + " " +
+               std::setlocale(LC_COLLATE, nullptr) + " " + std::setlocale(LC_NUMERIC, nullptr);
     });
     ASSERT_TRUE(run.exited_normally);
     if (run.result == "no locales") GTEST_SKIP() << "this machine cannot compile locales";
-    EXPECT_EQ(run.result, c.result);
+    EXPECT_EQ(run.result, with_system_names(c.result));
     // lang_init_from_env runs twice in the child.
-    EXPECT_EQ(run.log, std::string(c.log) + c.log);
+    EXPECT_EQ(run.log, with_system_names(c.log) + with_system_names(c.log));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnvironmentTest,
     testing::Values(
         EnvCase{"KEL_LANG before LANG, and LANG follows it", "japanese", "french", nullptr, nullptr,
-                "1 1 LANG=japanese japanese japanese C", ""},
-        EnvCase{"KEL_LANG outside the table is taken as the custom locale, and LANG follows it", "de_DE",
-                "french", nullptr, nullptr, "-1 11 LANG=de_DE de_DE de_DE C", ""},
+                "1 1 LANG=japanese <japanese> <japanese> C", ""},
+        EnvCase{"KEL_LANG outside the table is taken as the custom locale, and LANG follows it", "<custom>",
+                "french", nullptr, nullptr, "-1 11 LANG=<custom> <custom> <custom> C", ""},
         EnvCase{"blank KEL_LANG is reported, LANG decides", "  ", "german", nullptr, nullptr,
-                "3 3 LANG=german german german C", "WANRNING: KEL_LANG=   is an invalid setting.\n"},
-        EnvCase{"empty KEL_LANG counts as blank", "", "korean", nullptr, nullptr, "8 8 LANG=korean C C C",
-                "WANRNING: KEL_LANG= is an invalid setting.\n"},
-        EnvCase{"system locale, custom multibyte", nullptr, "de_DE", "TRUE", nullptr,
-                "-1 6 LANG=de_DE de_DE de_DE C", ""},
-        EnvCase{"system locale, custom single-byte", nullptr, "de_DE", nullptr, nullptr,
-                "-1 11 LANG=de_DE de_DE de_DE C", ""},
-        EnvCase{"only true says multibyte", nullptr, "de_DE", "yes", nullptr,
-                "-1 11 LANG=de_DE de_DE de_DE C", ""},
+                "3 3 LANG=german <german> <german> C", "WANRNING: KEL_LANG=   is an invalid setting.\n"},
+        EnvCase{"empty KEL_LANG counts as blank", "", "korean", nullptr, nullptr,
+                "8 8 LANG=korean <korean> <korean> C", "WANRNING: KEL_LANG= is an invalid setting.\n"},
+        EnvCase{"system locale, custom multibyte", nullptr, "<custom>", "TRUE", nullptr,
+                "-1 6 LANG=<custom> <custom> <custom> C", ""},
+        EnvCase{"system locale, custom single-byte", nullptr, "<custom>", nullptr, nullptr,
+                "-1 11 LANG=<custom> <custom> <custom> C", ""},
+        EnvCase{"only true says multibyte", nullptr, "<custom>", "yes", nullptr,
+                "-1 11 LANG=<custom> <custom> <custom> C", ""},
         EnvCase{"a locale the system lacks changes nothing", nullptr, "xx_YY", "tRuE", nullptr,
                 "-1 6 LANG=xx_YY C C C", ""},
-        EnvCase{"blank LANG means C", nullptr, " ", nullptr, "de_DE", "-2 0 LANG=  C C C", ""},
-        EnvCase{"nothing set: only numbers change", nullptr, nullptr, nullptr, "de_DE",
-                "0 0 LANG=(unset) de_DE de_DE C", ""}),
+        EnvCase{"blank LANG means C", nullptr, " ", nullptr, "<custom>", "-2 0 LANG=  C C C", ""},
+        EnvCase{"nothing set: only numbers change", nullptr, nullptr, nullptr, "<custom>",
+                "0 0 LANG=(unset) <custom> <custom> C", ""}),
     [](const testing::TestParamInfo<EnvCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(CustomKindTest, IsReadOncePerProcess) {

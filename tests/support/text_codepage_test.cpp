@@ -17,6 +17,17 @@
 
 namespace {
 
+// Wine stands in for Windows in the tests of the Windows build; where it is known to answer
+// otherwise than Windows, a case says so.
+bool running_under_wine() {
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
 std::u16string to_wide(uint32_t cp, const std::string& narrow, uint32_t flags = kMbPrecomposed) {
     std::vector<char16_t> out(narrow.size() + 2, u'#');
     CodePageResult r = codepage_to_wide(cp, flags, narrow.c_str(), -1, out.data(),
@@ -146,10 +157,26 @@ TEST(CodePageTest, RefusedRequestsNameTheirClass) {
     }
 }
 
-TEST(CodePageTest, InvalidInputIsReplacedUnlessStrict) {
-    // A lead byte cut off by the terminator, and a byte that starts nothing in 1252.
-    EXPECT_EQ(to_wide(932, "a\x82"), u"a\ufffd");
-    EXPECT_EQ(to_wide(1252, "\x81x"), u"\ufffdx");
+TEST(CodePageTest, InvalidInputBecomesTheCodePagesDefaultUnlessStrict) {
+    struct Case {
+        const char* what;
+        uint32_t code_page;
+        const char* narrow;
+        const char16_t* wide;
+    } cases[] = {
+        {"lead byte cut off by the terminator", 932, "a\x82", u"a\u30fb"},
+        {"lead byte with a byte that ends no character: both go", 932, "\x82\x20z", u"\u30fbz"},
+        {"the same in 949", 949, "\x82\x20z", u"?z"},
+        {"1252 gives its five holes their C1 controls", 1252, "\x81\x8d\x8f\x90\x9dx",
+         u"\u0081\u008d\u008f\u0090\u009dx"},
+        {"a stray byte in UTF-8", 65001, "a\x80", u"a\ufffd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(to_wide(c.code_page, c.narrow), c.wide);
+    }
+    // The holes of 1252 are characters there, so they go back as they came.
+    EXPECT_EQ(from_wide(1252, u"\u0081\u009d"), "\x81\x9d");
 }
 
 TEST(CodePageTest, MissingCharactersBecomeTheDefaultCharacter) {
@@ -169,18 +196,21 @@ TEST(CodePageTest, CompositeCheckComposesOrReplacesTheComposite) {
         uint32_t flags;
         const char16_t* wide;
         const char* narrow;
+        bool wine_separates = false;  // Wine keeps base and mark apart whatever the mode asks
     } cases[] = {
         {"e + acute", 1252, kWcCompositeCheck | kWcDefaultChar, u"e\u0301!", "\xe9!"},
-        {"u + diaeresis + macron", 1252, kWcCompositeCheck, u"u\u0308\u0304", "?"},  // U+01D6 not in 1252
+        // One mark composes with the base; the next is a character of its own.
+        {"u + diaeresis + macron", 1252, kWcCompositeCheck, u"u\u0308\u0304", "\xfc?"},
         {"ka + voiced mark", 932, kWcCompositeCheck | kWcDefaultChar, u"\u304b\u3099", "\x82\xaa"},
-        {"q + acute, default", 1252, kWcCompositeCheck | kWcDefaultChar, u"q\u0301\u0300x", "?x"},
-        {"q + acute, discarded", 1252, kWcCompositeCheck | kWcDiscardNs, u"q\u0301x", "qx"},
+        {"q + acute, default", 1252, kWcCompositeCheck | kWcDefaultChar, u"q\u0301\u0300x", "??x", true},
+        {"q + acute, discarded", 1252, kWcCompositeCheck | kWcDiscardNs, u"q\u0301x", "qx", true},
         {"q + acute, separate", 1252, kWcCompositeCheck | kWcSepChars, u"q\u0301x", "q?x"},
         {"no check", 1252, 0, u"e\u0301", "e?"},
         {"mark without base", 1252, kWcCompositeCheck | kWcDefaultChar, u"\u0301e", "?e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.wine_separates && running_under_wine()) continue;
         EXPECT_EQ(from_wide(c.code_page, c.wide, c.flags), c.narrow);
     }
 }

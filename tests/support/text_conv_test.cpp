@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "runtime/support/language.h"
 #include "runtime/support/text_conv.h"
 #include "runtime/support/text_euc.h"
@@ -299,11 +303,22 @@ TEST_F(TextTest, SingleCharactersThroughTheCodePage) {
 }
 
 TEST_F(TextTest, FrenchWithADoubleByteAnsiCodePage) {
+#ifdef _WIN32
+    // The ANSI code page is the system's, chosen with its locale: a test run cannot change it for
+    // itself. The Windows build runs this case once more on a Chinese system (code page 936), where
+    // KELMAR_TEST_ANSI_936 says that it must not skip.
+    if (GetACP() != 936) {
+        if (std::getenv("KELMAR_TEST_ANSI_936") != nullptr) FAIL() << "the ANSI code page is " << GetACP();
+        GTEST_SKIP() << "the system's ANSI code page is " << GetACP() << ", not 936";
+    }
+#endif
     langtest::TempDir locales;
     langtest::ChildRun run = langtest::in_child([&]() -> std::string {
+#ifndef _WIN32
         if (!langtest::build_locale(locales.path(), "zh_CN", "GBK", "zh_CN.GBK")) return "no locale";
         setenv("LOCPATH", locales.path().c_str(), 1);
         if (std::setlocale(LC_ALL, "zh_CN.GBK") == nullptr) return "no locale";
+#endif
         lang_set_current(kLangFrench);
         kel_wchar unit = 0;
         int32_t taken = kel_mbtowc(&unit, "\xd6\xd0", 3);

@@ -17,6 +17,16 @@ namespace {
 
 constexpr const char* kUtf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 constexpr char32_t kReplacement = 0xFFFD;
+
+// Windows' table of 1252 gives the five bytes that code no letter the C1 control of the same
+// number, both ways; iconv refuses them.
+bool is_1252_hole(char32_t c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+
+// What Windows gives for bytes that make no character: the code page's default Unicode character.
+char32_t unicode_default(uint32_t code_page, bool utf8) {
+    if (utf8) return kReplacement;
+    return code_page == 932 ? 0x30FB : U'?';
+}
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 CodePageResult fail(CodePageFailure failure, int32_t written = 0, int32_t other_number = 0) {
@@ -194,6 +204,11 @@ CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* 
     iconv_t cd = converters().get(code_page, true, failure);
     if (cd == kNoConverter) return failure;
 
+    char name[64];
+    charset_of(code_page, name, sizeof name);
+    const bool utf8 = std::strcmp(name, "UTF-8") == 0;
+    const bool cp1252 = std::strcmp(name, "CP1252") == 0;
+
     // The code pages iconv reads give precomposed characters already, so kMbPrecomposed holds as is.
     std::size_t in_left = src_len == -1 ? std::strlen(src) + 1 : static_cast<std::size_t>(src_len);
     char* in = const_cast<char*>(src);  // iconv's interface is not const; it only reads the input
@@ -211,10 +226,19 @@ CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* 
         if (rc != static_cast<std::size_t>(-1) || saved == E2BIG) continue;
         if (saved != EILSEQ && saved != EINVAL) return fail(CodePageFailure::other, sink.written(), saved);
         // A byte that starts no character, or a character cut off by the end of the input.
-        if ((flags & kMbErrInvalidChars) != 0) return fail(CodePageFailure::no_translation, sink.written());
-        if (!sink.put(kReplacement)) return fail(CodePageFailure::insufficient_buffer, sink.written());
-        ++in;
-        --in_left;
+        const auto byte = static_cast<unsigned char>(*in);
+        const bool hole = cp1252 && is_1252_hole(byte);
+        if (!hole && (flags & kMbErrInvalidChars) != 0) {
+            return fail(CodePageFailure::no_translation, sink.written());
+        }
+        if (!sink.put(hole ? char32_t{byte} : unicode_default(code_page, utf8))) {
+            return fail(CodePageFailure::insufficient_buffer, sink.written());
+        }
+        // As on Windows, a lead byte takes the byte after it along, unless that ends the text.
+        std::size_t taken = 1;
+        if (!utf8 && in_left >= 2 && in[1] != '\0' && codepage_is_lead_byte(code_page, byte)) taken = 2;
+        in += taken;
+        in_left -= taken;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     return {sink.count(), CodePageFailure::none, 0, sink.written()};
@@ -237,6 +261,9 @@ CodePageResult codepage_from_wide(uint32_t code_page, uint32_t flags, const char
     iconv_t cd = converters().get(code_page, false, failure);
     if (cd == kNoConverter) return failure;
 
+    char name[64];
+    charset_of(code_page, name, sizeof name);
+    const bool cp1252 = std::strcmp(name, "CP1252") == 0;
     const char fallback = default_char != nullptr ? *default_char : '?';
     std::size_t n = src_len == -1 ? wide_length(src) + 1 : static_cast<std::size_t>(src_len);
     NarrowSink sink(dst, dst_bytes);
@@ -257,17 +284,17 @@ CodePageResult codepage_from_wide(uint32_t code_page, uint32_t flags, const char
             c = kReplacement;
         }
         if ((flags & kWcCompositeCheck) != 0 && !lone_surrogate && !is_combining_mark(c)) {
-            // Fold the marks that follow into the base while a precomposed character exists.
-            while (i < n && is_combining_mark(src[i]) && c <= 0xFFFF) {
-                char16_t composed = compose_pair(static_cast<char16_t>(c), src[i]);
-                if (composed == 0) break;
+            // A composite is a base and the one mark after it, as on Windows; a further mark is a
+            // character of its own.
+            char16_t composed = i < n && c <= 0xFFFF && is_combining_mark(src[i])
+                                    ? compose_pair(static_cast<char16_t>(c), src[i])
+                                    : char16_t{0};
+            if (composed != 0) {
                 c = composed;
                 ++i;
-            }
-            if (i < n && is_combining_mark(src[i]) && (flags & (kWcDefaultChar | kWcDiscardNs)) != 0) {
-                // The composite does not compose: one default character for all of it, or the base
-                // without the marks.
-                while (i < n && is_combining_mark(src[i])) ++i;
+            } else if (i < n && is_combining_mark(src[i]) && (flags & (kWcDefaultChar | kWcDiscardNs)) != 0) {
+                // The composite does not compose: one default character for it, or the base alone.
+                ++i;
                 if ((flags & kWcDefaultChar) != 0) {
                     if (!put_default()) return fail(CodePageFailure::insufficient_buffer, sink.written());
                     continue;
@@ -275,7 +302,13 @@ CodePageResult codepage_from_wide(uint32_t code_page, uint32_t flags, const char
             }
         }
         char bytes[16];
-        int32_t len = encode(cd, c, bytes, sizeof bytes);
+        int32_t len = 0;
+        if (cp1252 && is_1252_hole(c)) {
+            bytes[0] = static_cast<char>(c);
+            len = 1;
+        } else {
+            len = encode(cd, c, bytes, sizeof bytes);
+        }
         bool ok = len > 0 ? sink.put(bytes, len) : put_default();
         if (!ok) return fail(CodePageFailure::insufficient_buffer, sink.written());
     }

@@ -7,3 +7,10 @@ bool platform_set_environment(const char* name, const char* value) {
 }
 
 bool platform_has_environment(const char* name) { return name != nullptr && ::getenv(name) != nullptr; }
+
+bool platform_get_environment(const char* name, std::string& value) {
+    const char* found = name != nullptr ? ::getenv(name) : nullptr;
+    if (found == nullptr) return false;
+    value = found;
+    return true;
+}

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <utility>
+
 #include "runtime/platform/win32/win32.h"
 
 bool platform_set_environment(const char* name, const char* value) {
@@ -16,4 +18,20 @@ bool platform_has_environment(const char* name) {
     // The C library's copy has no empty variables; the system's has, and tells their size (1) apart
     // from a missing one (0).
     return name != nullptr && GetEnvironmentVariableA(name, nullptr, 0) > 0;
+}
+
+bool platform_get_environment(const char* name, std::string& value) {
+    if (name == nullptr) return false;
+    // The size asked for includes the terminator; the variable may change between the two calls.
+    for (DWORD size = GetEnvironmentVariableA(name, nullptr, 0); size > 0;) {
+        std::string text(size, '\0');
+        DWORD length = GetEnvironmentVariableA(name, text.data(), size);
+        if (length < size) {
+            text.resize(length);
+            value = std::move(text);
+            return true;
+        }
+        size = length;
+    }
+    return false;
 }
