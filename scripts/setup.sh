@@ -4,8 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ g++-multilib qemu-user googletest libbenchmark-dev
           nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev librsvg2-bin libpng-dev)
-# The Windows cross build and Wine only when the windows preset is asked for.
-if [[ " ${PRESETS:-} " == *" windows "* ]]; then
+# The Windows cross build and Wine when all presets, or the windows preset among them, are asked for.
+if [[ -z "${PRESETS:-}" || " ${PRESETS} " == *" windows "* ]]; then
     packages+=(mingw-w64 wine64)
 fi
 # Tools a script needs for itself only (valgrind for scripts/valgrind.sh), named by that script.
