@@ -15,6 +15,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -161,11 +162,32 @@ class TempDir {
 public:
     TempDir() {
 #ifdef _WIN32
+        // A child of in_child runs the test again from its start and must find the parent's folders
+        // under the same names: they are named by the parent's process, the test and their order in it.
+        constexpr const char* kRootVariable = "KELMAR_TEST_ROOT_PID";
+        const std::string own = std::to_string(_getpid());
+        if (std::getenv(kRootVariable) == nullptr) setenv(kRootVariable, own.c_str(), 1);
+        const std::string root = std::getenv(kRootVariable);
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string test_name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "";
+        for (char& ch : test_name) {
+            if (std::strchr("\\/:*?\"<>|", ch) != nullptr) ch = '_';
+        }
+        static std::string last_test;
         static int serial = 0;
+        if (test_name != last_test) serial = 0;
+        last_test = test_name;
         auto dir = std::filesystem::temp_directory_path() /
-                   ("kelmar_lang_" + std::to_string(_getpid()) + "_" + std::to_string(++serial));
+                   ("kelmar_lang_" + root + "_" + test_name + "_" + std::to_string(++serial));
         std::error_code error;
-        if (std::filesystem::create_directory(dir, error)) path_ = dir.string();
+        if (root != own) {
+            if (std::filesystem::is_directory(dir, error)) path_ = dir.string();
+            owned_ = false;
+        } else {
+            // Process numbers come round again: a folder of an earlier run under this name goes first.
+            std::filesystem::remove_all(dir, error);
+            if (std::filesystem::create_directory(dir, error)) path_ = dir.string();
+        }
 #else
         std::string pattern = (std::filesystem::temp_directory_path() / "kelmar_lang_XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
@@ -173,7 +195,7 @@ public:
     }
     ~TempDir() {
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty() && owned_) std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -182,6 +204,7 @@ public:
 
 private:
     std::string path_;
+    bool owned_ = true;  // false in a child, whose parent removes the folder
 };
 
 // Compiles a locale of the system's locale sources into dir/name, for a process that then sets
