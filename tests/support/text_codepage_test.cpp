@@ -175,6 +175,15 @@ TEST(CodePageTest, InvalidInputBecomesTheCodePagesDefaultUnlessStrict) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(to_wide(c.code_page, c.narrow), c.wide);
     }
+    // A pair that iconv's 949 takes whole before it refuses it, at the very end of the given bytes:
+    // one character, and nothing read past them.
+    const char pair[2] = {'\xa2', '\xe8'};
+    char16_t unit[2] = {u'#', u'#'};
+    CodePageResult r = codepage_to_wide(949, kMbPrecomposed, pair, 2, unit, 2);
+    EXPECT_EQ(r.failure, CodePageFailure::none);
+    EXPECT_EQ(r.count, 1);
+    EXPECT_EQ(unit[1], u'#');
+
     // The holes of 1252 are characters there, so they go back as they came.
     EXPECT_EQ(from_wide(1252, u"\u0081\u009d"), "\x81\x9d");
 }

@@ -225,9 +225,11 @@ CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* 
         }
         if (rc != static_cast<std::size_t>(-1) || saved == E2BIG) continue;
         if (saved != EILSEQ && saved != EINVAL) return fail(CodePageFailure::other, sink.written(), saved);
-        // A byte that starts no character, or a character cut off by the end of the input.
-        const auto byte = static_cast<unsigned char>(*in);
-        const bool hole = cp1252 && is_1252_hole(byte);
+        // A byte that starts no character, or a character cut off by the end of the input. Some of
+        // glibc's converters take a bad pair at the end whole and leave nothing to look at.
+        const bool taken_whole = in_left == 0;
+        const auto byte = static_cast<unsigned char>(taken_whole ? 0 : *in);
+        const bool hole = !taken_whole && cp1252 && is_1252_hole(byte);
         if (!hole && (flags & kMbErrInvalidChars) != 0) {
             return fail(CodePageFailure::no_translation, sink.written());
         }
@@ -235,7 +237,7 @@ CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* 
             return fail(CodePageFailure::insufficient_buffer, sink.written());
         }
         // As on Windows, a lead byte takes the byte after it along, unless that ends the text.
-        std::size_t taken = 1;
+        std::size_t taken = taken_whole ? 0 : 1;
         if (!utf8 && in_left >= 2 && in[1] != '\0' && codepage_is_lead_byte(code_page, byte)) taken = 2;
         in += taken;
         in_left -= taken;
