@@ -61,8 +61,9 @@ public:
         for (Slot& s : slots_) close(s);
     }
 
-    // Converter from the code page to UTF-32 (to_wide) or back; kNoConverter with the failure set.
-    iconv_t get(uint32_t code_page, bool to_wide, CodePageResult& failure) {
+    // Converter from the code page to UTF-32 (to_wide) or back, and the code page's iconv name
+    // (kept while the converter is); kNoConverter with the failure set.
+    iconv_t get(uint32_t code_page, bool to_wide, CodePageResult& failure, const char** charset = nullptr) {
         char name[64];
         if (!charset_of(code_page, name, sizeof name)) {
             failure = fail(CodePageFailure::invalid_parameter);
@@ -90,6 +91,7 @@ public:
             }
         }
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (charset != nullptr) *charset = slot->charset;
         return cd;
     }
 
@@ -191,6 +193,20 @@ int32_t encode(iconv_t cd, char32_t c, char* out, std::size_t out_size) {
     return static_cast<int32_t>(o - out);
 }
 
+// A byte that alone is a character cut short starts a longer one.
+bool starts_longer_character(iconv_t cd, unsigned char byte) {
+    // No code page that Windows counts as double-byte uses an ASCII byte as a lead byte.
+    if (byte < 0x80) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char in_byte = static_cast<char>(byte);
+    char* in = &in_byte;
+    std::size_t in_left = 1;
+    char32_t c;
+    char* out = reinterpret_cast<char*>(&c);
+    std::size_t out_left = sizeof c;
+    return iconv(cd, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) && errno == EINVAL;
+}
+
 }  // namespace
 
 CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* src, int32_t src_len,
@@ -201,11 +217,9 @@ CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* 
     }
     if ((flags & ~(kMbPrecomposed | kMbErrInvalidChars)) != 0) return fail(CodePageFailure::invalid_flags);
     CodePageResult failure;
-    iconv_t cd = converters().get(code_page, true, failure);
+    const char* name = nullptr;
+    iconv_t cd = converters().get(code_page, true, failure, &name);
     if (cd == kNoConverter) return failure;
-
-    char name[64];
-    charset_of(code_page, name, sizeof name);
     const bool utf8 = std::strcmp(name, "UTF-8") == 0;
     const bool cp1252 = std::strcmp(name, "CP1252") == 0;
 
@@ -238,7 +252,7 @@ CodePageResult codepage_to_wide(uint32_t code_page, uint32_t flags, const char* 
         }
         // As on Windows, a lead byte takes the byte after it along, unless that ends the text.
         std::size_t taken = taken_whole ? 0 : 1;
-        if (!utf8 && in_left >= 2 && in[1] != '\0' && codepage_is_lead_byte(code_page, byte)) taken = 2;
+        if (!utf8 && in_left >= 2 && in[1] != '\0' && starts_longer_character(cd, byte)) taken = 2;
         in += taken;
         in_left -= taken;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -260,11 +274,9 @@ CodePageResult codepage_from_wide(uint32_t code_page, uint32_t flags, const char
         return fail(CodePageFailure::invalid_flags);
     }
     CodePageResult failure;
-    iconv_t cd = converters().get(code_page, false, failure);
+    const char* name = nullptr;
+    iconv_t cd = converters().get(code_page, false, failure, &name);
     if (cd == kNoConverter) return failure;
-
-    char name[64];
-    charset_of(code_page, name, sizeof name);
     const bool cp1252 = std::strcmp(name, "CP1252") == 0;
     const char fallback = default_char != nullptr ? *default_char : '?';
     std::size_t n = src_len == -1 ? wide_length(src) + 1 : static_cast<std::size_t>(src_len);
@@ -319,17 +331,7 @@ CodePageResult codepage_from_wide(uint32_t code_page, uint32_t flags, const char
 }
 
 bool codepage_is_lead_byte(uint32_t code_page, unsigned char byte) {
-    // No code page that Windows counts as double-byte uses an ASCII byte as a lead byte.
-    if (byte < 0x80) return false;
     CodePageResult failure;
     iconv_t cd = converters().get(code_page, true, failure);
-    if (cd == kNoConverter) return false;
-    char in_byte = static_cast<char>(byte);
-    char* in = &in_byte;
-    std::size_t in_left = 1;
-    char32_t c;
-    char* out = reinterpret_cast<char*>(&c);
-    std::size_t out_left = sizeof c;
-    // A byte that alone is a character cut short starts a longer one.
-    return iconv(cd, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) && errno == EINVAL;
+    return cd != kNoConverter && starts_longer_character(cd, byte);
 }

@@ -14,15 +14,10 @@ bool platform_set_environment(const char* name, const char* value) {
     return SetEnvironmentVariableA(name, value) != 0;
 }
 
-bool platform_has_environment(const char* name) {
-    // The C library's copy has no empty variables; the system's has, and tells their size (1) apart
-    // from a missing one (0).
-    return name != nullptr && GetEnvironmentVariableA(name, nullptr, 0) > 0;
-}
-
 bool platform_get_environment(const char* name, std::string& value) {
     if (name == nullptr) return false;
-    // The size asked for includes the terminator; the variable may change between the two calls.
+    // The C library's copy has no empty variables; the system's has, and tells their size (1) apart
+    // from a missing one (0). The size asked for includes the terminator; the variable may change between the two calls.
     for (DWORD size = GetEnvironmentVariableA(name, nullptr, 0); size > 0;) {
         std::string text(size, '\0');
         DWORD length = GetEnvironmentVariableA(name, text.data(), size);
