@@ -17,7 +17,8 @@ bool platform_set_environment(const char* name, const char* value) {
 bool platform_get_environment(const char* name, std::string& value) {
     if (name == nullptr) return false;
     // The C library's copy has no empty variables; the system's has, and tells their size (1) apart
-    // from a missing one (0). The size asked for includes the terminator; the variable may change between the two calls.
+    // from a missing one (0). The size asked for includes the terminator; the variable may change
+    // between the two calls.
     for (DWORD size = GetEnvironmentVariableA(name, nullptr, 0); size > 0;) {
         std::string text(size, '\0');
         DWORD length = GetEnvironmentVariableA(name, text.data(), size);
