@@ -1,5 +1,5 @@
 // The listing record of a drawing's slots: eight numbers whose ranges the commands walk and delete
-// in. A record read has sound ranges, and written back in its format it reads the same.
+// in. A record read has a sound table range, and written back in its format it reads the same.
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     int32_t f[kRecordFields];
     if (!listing_record_parse(stored, f)) return 0;
-    if (!stored_ranges_sound(f[4], f[5], f[6], f[7])) std::abort();
+    if (!table_range_sound(f[4], f[5])) std::abort();
 
     char narrow[kRecordTextSize];
     std::snprintf(narrow, sizeof narrow, "%d %d %d %d %d %d %d %d", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]);

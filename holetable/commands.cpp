@@ -49,24 +49,24 @@ int32_t collect_order_and_name(HoleListing* listing) {
     switch (listing->item_type) {
         case kListHoles:
             collect_holes(listing);
-            if (listing->items == nullptr) return 0;
+            if (listing->items == nullptr) return -1;
             sort_holes(listing);
             name_holes(listing);
             break;
         case kListDatumAxes:
             collect_datum_axes(listing);
-            if (listing->items == nullptr) return 0;
+            if (listing->items == nullptr) return -1;
             sort_datum_axes(listing);
             break;
         case kListDatumPoints:
             collect_datum_points(listing);
-            if (listing->items == nullptr) return 0;
+            if (listing->items == nullptr) return -1;
             sort_datum_points(listing);
             break;
         default:
             return 0;
     }
     int32_t count = 0;
-    KelArraySizeGet(listing->items, &count);
+    if (KelArraySizeGet(listing->items, &count) != KEL_TK_NO_ERROR) return -1;
     return count;
 }

@@ -29,7 +29,8 @@ int drawing_view_model_get(KelMdl drawing, KelView view, KelMdl* model);
 // 0 with *answer 1 for yes and 0 for no, or KEL_TK_MSG_USER_QUIT when the user quits the prompt.
 kel_status ask_yes_no(const kel_wchar* message_file, const char* default_answer, int* answer);
 
-// Collects, orders and names the listing's items by its kind; the number of items (0 when none).
+// Collects, orders and names the listing's items by its kind; the number of items (0 when none, or for
+// a kind that lists nothing), or -1 when the host could not hold them.
 int32_t collect_order_and_name(HoleListing* listing);
 
 // The arrays a command's listing owns, released when the command leaves by any path.

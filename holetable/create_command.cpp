@@ -71,14 +71,26 @@ Pick pick_csys(KelMdl drawing, int32_t item_type, HoleListing* listing, KelView*
     return Pick::accepted;
 }
 
-// Takes the tables and labels of a Create that stores nothing out of the drawing again.
-void remove_made(KelMdl drawing, const HoleListing& listing, int32_t first_table, int32_t last_table) {
+// Takes the tables and any labels of a Create that stores nothing out of the drawing again.
+void remove_made(KelMdl drawing, const HoleListing& listing, int32_t first_table, int32_t last_table,
+                 bool labels_placed) {
     for (int32_t id = first_table; id <= last_table; ++id) keldrw_delete_table(drawing, id, 1);
     int32_t count = 0;
-    if (listing.items == nullptr || KelArraySizeGet(listing.items, &count) != KEL_TK_NO_ERROR) return;
+    if (!labels_placed || listing.item_type != kListHoles || listing.items == nullptr || KelArraySizeGet(listing.items, &count) != KEL_TK_NO_ERROR) return;
     const auto* items = static_cast<const ListedItem*>(listing.items);
     for (int32_t k = 0; k < count; ++k)
-        if (items[k].label_note >= 1) remove_hole_label(drawing, items[k].label_note);
+        if (items[k].label_note >= 0) remove_hole_label(drawing, items[k].label_note);
+}
+
+// The number of a new listing: one above the stored count, or, when the count is damaged or that
+// number is taken, one above every listing stored; never one that the readers skip or that another
+// listing holds. 0 when every number the readers reach is taken.
+int32_t new_listing_number(KelMdl drawing) {
+    int32_t count = 0;
+    listing_count_get(drawing, &count);
+    if (count >= 0 && count < kMaxListingNumbers && !listing_stored(drawing, count + 1)) return count + 1;
+    const int32_t highest = highest_listing_stored(drawing, kMaxListingNumbers);
+    return highest < kMaxListingNumbers ? highest + 1 : 0;
 }
 
 bool pick_corner(double corner[3]) {
@@ -110,6 +122,8 @@ int32_t create_listing() {
     listing.settings = &settings;
 
     const int32_t n = collect_order_and_name(&listing);
+    // A host that cannot hold the items has failed; the model may well have some.
+    if (n < 0) return 0;
     if (n < 1) {
         show_message("USER No items found");
         return 1;
@@ -131,7 +145,7 @@ int32_t create_listing() {
             show_message("USER Select top left corner for table %0d", &table_number);
             // Without a further table nothing is stored: the tables of this Create go again.
             if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view)) {
-                remove_made(drawing, listing, first_table, last_table);
+                remove_made(drawing, listing, first_table, last_table, false);
                 return 1;
             }
             last_table = table;
@@ -141,15 +155,12 @@ int32_t create_listing() {
     keldrw_display_table(drawing, table, 1);
     if (item_type == kListHoles) place_hole_labels(drawing, view, &listing, n);
 
-    int32_t count = 0;
-    listing_count_get(drawing, &count);
-    // "NL" is outside input: a damaged count cannot make the next number overflow.
-    const int32_t number = count < 0 ? 1 : count == INT32_MAX ? INT32_MAX : count + 1;
+    const int32_t number = new_listing_number(drawing);
     // A listing the drawing does not hold in full is never found again: what it made goes.
-    if (!listing_settings_write(drawing, &settings, number) || !listing_count_set(drawing, number) ||
+    if (number < 1 || !listing_settings_write(drawing, &settings, number) || !listing_count_set(drawing, number) ||
         !listing_record_write(drawing, number, view, &listing, first_table, last_table)) {
-        listing_delete(drawing, number);
-        remove_made(drawing, listing, first_table, last_table);
+        if (number >= 1) listing_delete(drawing, number);
+        remove_made(drawing, listing, first_table, last_table, true);
     }
     return 1;
 }

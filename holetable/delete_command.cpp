@@ -12,24 +12,20 @@
 namespace {
 
 // Highlights the listing's tables and, for holes, its labels, through a copy of the host's record with
-// the item's type and id rewritten; answers the labels the drawing still has.
-std::vector<int32_t> highlight(const ListingSurvey& survey, const StoredListing& self, const KelSelectRecord& picked) {
-    std::vector<int32_t> labels;
+// the item's type and id rewritten.
+void highlight(const ListingSurvey& survey, const StoredListing& self, const KelSelectRecord& picked) {
     KelSelectRecord record = picked;
     record.following = 0;
     for (int32_t id : own_tables(survey, self)) {
         record.item_id = id;
         kel_show_select(&record, 1);
     }
-    if (self.item_type != kListHoles) return labels;
+    if (self.item_type != kListHoles) return;
     record.item_type = KEL_SELECT_NOTE;
-    for (int64_t id = self.first_label; id <= self.last_label; ++id) {
-        if (!label_of_listing(survey, self, static_cast<int32_t>(id))) continue;
-        record.item_id = static_cast<int32_t>(id);
-        // A label the user removed is not there to light up, nor to delete.
-        if (kel_show_select(&record, 1) != KEL_TK_E_NOT_FOUND) labels.push_back(record.item_id);
+    for (int32_t id : own_labels(survey, self)) {
+        record.item_id = id;
+        kel_show_select(&record, 1);
     }
-    return labels;
 }
 
 int32_t delete_listing() {
@@ -53,7 +49,7 @@ int32_t delete_listing() {
     if (found == nullptr) return 1;
     const StoredListing& self = *found;
 
-    const std::vector<int32_t> labels = highlight(survey, self, picked);
+    highlight(survey, self, picked);
     show_message("USER Really delete listing? |||No");
     int answer = 0;
     if (ask_yes_no(message_file(), "no", &answer) == KEL_TK_MSG_USER_QUIT || answer == 0) {
@@ -66,7 +62,7 @@ int32_t delete_listing() {
         return 0;
     }
     for (int32_t id : own_tables(survey, self)) keldrw_delete_table(drawing, id, 1);
-    for (int32_t id : labels) remove_hole_label(drawing, id);
+    for (int32_t id : own_labels(survey, self)) remove_hole_label(drawing, id);
     KelWindowRepaint(-1);
     return 1;
 }

@@ -69,6 +69,7 @@ int place_hole_labels(KelMdl drawing, KelView view, HoleListing* listing, int32_
     const double height = listing->settings != nullptr ? listing->settings->label_height : kDefaultSettings.label_height;
     for (int32_t k = 0; k < count; ++k) {
         ListedItem& item = items[k];
+        item.label_note = -1;
         const double radius = item.diameter / 2.0;
         double anchor[3];
         for (int i = 0; i < 3; ++i) anchor[i] = item.model_point[i] + (x_direction[i] + y_direction[i]) * radius;

@@ -115,9 +115,9 @@ int listing_record_parse(const kel_wchar* text, int32_t fields[kRecordFields]) {
     const char* p = narrow;
     for (int32_t& field : f)
         if (!next_int(p, &field)) return 0;
-    // Commands walk these ranges and delete what lies in them: a range no Create writes makes the
-    // listing absent, so a damaged drawing never sends them over other tables and notes.
-    if (!stored_ranges_sound(f[4], f[5], f[6], f[7])) return 0;
+    // Commands walk the table range and delete what lies in it: a range no Create writes makes the
+    // listing absent, so a damaged drawing never sends them over other tables.
+    if (!table_range_sound(f[4], f[5])) return 0;
     for (int i = 0; i < kRecordFields; ++i) fields[i] = f[i];
     return 1;
 }
@@ -133,6 +133,26 @@ int listing_count_set(KelMdl model, int32_t count) {
     KelExtdataClass cls;
     holetable_class_ensure(model, &cls);
     return slot_int_write(&cls, "NL", count);
+}
+
+namespace {
+bool stored_under(const KelExtdataClass* cls, int32_t n) {
+    const SlotNames names(n);
+    return slot_present(cls, names.record) || slot_present(cls, names.settings) || slot_present(cls, names.params);
+}
+}  // namespace
+
+bool listing_stored(KelMdl model, int32_t n) {
+    KelExtdataClass cls;
+    return n > 0 && holetable_class_find(model, &cls) && stored_under(&cls, n);
+}
+
+int32_t highest_listing_stored(KelMdl model, int32_t limit) {
+    KelExtdataClass cls;
+    if (!holetable_class_find(model, &cls)) return 0;
+    for (int32_t n = limit; n >= 1; --n)
+        if (stored_under(&cls, n)) return n;
+    return 0;
 }
 
 int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
@@ -211,7 +231,7 @@ int listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListin
     }
     if (listing->item_type == kListHoles) {
         for (int32_t k = 0; k < count; ++k) {
-            if (items[k].label_note == 0) continue;
+            if (items[k].label_note < 0) continue;
             if (last_label < first_label) first_label = items[k].label_note;
             last_label = items[k].label_note;
         }
@@ -249,13 +269,16 @@ int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id
     return 1;
 }
 
-bool stored_ranges_sound(int32_t first_table, int32_t last_table, int32_t first_label, int32_t last_label) {
+bool table_range_sound(int32_t first_table, int32_t last_table) {
     const int64_t tables = int64_t{last_table} - first_table + 1;
-    if (first_table < 1 || tables < 1 || tables > kMaxStoredTables) return false;
-    const int64_t labels = int64_t{last_label} - first_label + 1;
-    // An empty range, or the 0 0 of datum points and axes, selects no note.
-    if (labels <= 0 || (first_label == 0 && last_label == 0)) return true;
-    return first_label >= 1 && labels <= kMaxStoredLabels;
+    return first_table >= 0 && tables >= 1 && tables <= kMaxStoredTables;
+}
+
+bool label_range_empty(int32_t first_label, int32_t last_label) { return first_label > last_label; }
+
+bool label_range_sound(int32_t first_label, int32_t last_label) {
+    return first_label >= 0 && !label_range_empty(first_label, last_label) &&
+           int64_t{last_label} - first_label + 1 <= kMaxStoredLabels;
 }
 
 int listing_delete(KelMdl model, int32_t n) {

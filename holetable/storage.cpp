@@ -108,6 +108,11 @@ int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out,
     return 1;
 }
 
+int slot_present(const KelExtdataClass* cls, const char* slot) {
+    SlotValue v;
+    return slot_read(cls, slot, &v) ? 1 : 0;
+}
+
 int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out) {
     SlotValue v;
     if (!slot_read(cls, slot, &v)) return 0;

@@ -18,11 +18,16 @@ int slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value);
 // The stored text is cut to size - 1 units.
 int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size);
 int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out);
+// Whether the slot holds a value, of any type.
+int slot_present(const KelExtdataClass* cls, const char* slot);
 int slot_delete(KelMdl model, const char* slot);
 
 // Listing numbers: the highest handed out so far ("NL").
 int listing_count_get(KelMdl model, int32_t* count);
 int listing_count_set(KelMdl model, int32_t count);
+// Whether any slot of listing n is stored; and the highest such n from 1 to `limit` (0 when none).
+bool listing_stored(KelMdl model, int32_t n);
+int32_t highest_listing_stored(KelMdl model, int32_t limit);
 
 // Settings of listing n, or the drawing's defaults for n <= 0. Read leaves a usable record with its own
 // empty-or-filled param_names array, which the caller releases; when the host cannot hold the names
@@ -38,14 +43,16 @@ int listing_record_read(KelMdl model, int32_t n, KelView* view, int32_t* csys_id
                         int32_t* first_table, int32_t* last_table, int32_t* first_label, int32_t* last_label);
 // Answers 1 when the record is gone, so that the listing is no longer found.
 int listing_delete(KelMdl model, int32_t n);
-// Whether a stored record's ranges are ones a Create can write: a table range of 1 to kMaxStoredTables
-// ids from 1 up, and a label range that is empty (first above last, or 0 0) or of at most
-// kMaxStoredLabels ids from 1 up.
 // Bounds that keep a command over a damaged range short: no listing spreads over more tables, or labels
 // more holes, than these.
 constexpr int64_t kMaxStoredTables = 10000;
 constexpr int64_t kMaxStoredLabels = 100000;
-bool stored_ranges_sound(int32_t first_table, int32_t last_table, int32_t first_label, int32_t last_label);
+// Whether a stored table range is one a Create can write: 1 to kMaxStoredTables ids, none negative.
+bool table_range_sound(int32_t first_table, int32_t last_table);
+// Whether a stored label range holds labels a Create can have made: first at most last, none negative,
+// at most kMaxStoredLabels ids. An empty range (first above last) holds none.
+bool label_range_sound(int32_t first_label, int32_t last_label);
+bool label_range_empty(int32_t first_label, int32_t last_label);
 
 // A drawing view and its id.
 int drawing_view_id_get(KelMdl model, KelView view, int32_t* id);
@@ -55,8 +62,9 @@ int drawing_view_get(KelMdl model, int32_t id, KelView* view);
 constexpr std::size_t kSettingsTextSize = 128;
 constexpr std::size_t kParamTextSize = kMaxParamNames * KEL_NAME_SIZE + 1;
 void settings_text_format(char* out, std::size_t size, const ListingSettings* settings);
-// The fields of a stored listing record text, 1 when all of them read as 32-bit numbers and its
-// ranges are sound; the text is converted to narrow in the current language first.
+// The fields of a stored listing record text, 1 when all of them read as 32-bit numbers and its table
+// range is sound; the text is converted to narrow in the current language first. The label range is
+// left to the caller: a listing whose labels cannot be trusted is still a listing.
 constexpr std::size_t kRecordTextSize = 160;
 constexpr int kRecordFields = 8;
 int listing_record_parse(const kel_wchar* text, int32_t fields[kRecordFields]);

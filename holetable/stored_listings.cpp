@@ -1,7 +1,6 @@
 #include "holetable/stored_listings.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "holetable/commands.h"
 #include "holetable/listing_table.h"
@@ -25,32 +24,33 @@ std::vector<StoredListing> stored_listings_read(KelMdl drawing) {
 
 namespace {
 
-// A table as the drawing shows it.
+// A table as the drawing shows it: its size, and the notes of its title and heading rows.
 struct TableLook {
     int32_t rows = 0;
     int32_t columns = 0;
-    bool corner_empty = false;  // row 1, column 1: a listing's title row leaves it empty
-    int32_t highest_note = 0;   // of its cells
+    std::vector<int32_t> heading_notes;
 };
 
-TableLook look_at(KelMdl drawing, int32_t id, std::vector<int32_t>* cell_notes) {
+TableLook look_at(KelMdl drawing, int32_t id) {
     TableLook t;
     t.rows = keldrw_count_table_rows(drawing, id);
     if (t.rows < 1) return t;
     t.columns = keldrw_count_table_cols(drawing, id);
-    t.corner_empty = keldrw_get_table_cell_note_id(drawing, id, 1, 1) <= 0;
-    for (int32_t r = 1; r <= t.rows; ++r) {
+    for (int32_t r = 1; r <= std::min(t.rows, 2); ++r) {
         for (int32_t c = 1; c <= t.columns; ++c) {
             const int32_t note = keldrw_get_table_cell_note_id(drawing, id, r, c);
-            if (note <= 0) continue;
-            cell_notes->push_back(note);
-            t.highest_note = std::max(t.highest_note, note);
+            if (note >= 0) t.heading_notes.push_back(note);
         }
     }
     return t;
 }
 
-bool has_labels(const StoredListing& l) { return l.item_type == kListHoles && l.first_label <= l.last_label && l.last_label > 0; }
+bool has_labels(const StoredListing& l) {
+    return l.item_type == kListHoles && !label_range_empty(l.first_label, l.last_label);
+}
+
+int64_t table_span(const StoredListing& l) { return int64_t{l.last_table} - l.first_table; }
+int64_t label_span(const StoredListing& l) { return int64_t{l.last_label} - l.first_label; }
 
 // The columns a listing's tables have: fixed by its kind, one more per parameter of its settings.
 int32_t listing_columns(KelMdl drawing, const StoredListing& l) {
@@ -61,8 +61,40 @@ int32_t listing_columns(KelMdl drawing, const StoredListing& l) {
     return fixed_columns(l.item_type) + parameter_count(&settings);
 }
 
-bool contains(const std::vector<int32_t>& list, int32_t value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
+// A table goes to the listing of the tightest range that holds it and whose columns it has; two
+// listings of equally tight ranges can each be the damaged one, so it goes to neither.
+const StoredListing* table_owner_of(const ListingSurvey& survey, const std::vector<int32_t>& columns, int32_t id,
+                                    const TableLook& t) {
+    const StoredListing* owner = nullptr;
+    bool tied = false;
+    for (std::size_t k = 0; k < survey.listings.size(); ++k) {
+        const StoredListing& l = survey.listings[k];
+        if (id < l.first_table || id > l.last_table || t.columns != columns[k]) continue;
+        if (owner == nullptr || table_span(l) < table_span(*owner)) {
+            owner = &l;
+            tied = false;
+        } else if (table_span(l) == table_span(*owner)) {
+            tied = true;
+        }
+    }
+    return tied ? nullptr : owner;
+}
+
+// A label range is trusted when it is bounded, holds no title or heading cell of a listed table, and is
+// strictly tighter than every other label range it meets: of two that meet, the wider reaches into
+// the other's. A range that two records hold exactly is trusted for both: either may be the damaged
+// one, and labels taken from the other are placed again by its next Update, while labels left in
+// no range would stay for good.
+bool labels_trusted(const ListingSurvey& survey, const StoredListing& self, const std::vector<int32_t>& headings) {
+    if (!has_labels(self) || !label_range_sound(self.first_label, self.last_label)) return false;
+    auto cell = std::lower_bound(headings.begin(), headings.end(), self.first_label);
+    if (cell != headings.end() && *cell <= self.last_label) return false;
+    return std::none_of(survey.listings.begin(), survey.listings.end(), [&](const StoredListing& l) {
+        const bool meet = l.number != self.number && has_labels(l) && l.first_label <= self.last_label &&
+                          self.first_label <= l.last_label;
+        const bool same = l.first_label == self.first_label && l.last_label == self.last_label;
+        return meet && !same && label_span(l) <= label_span(self);
+    });
 }
 
 }  // namespace
@@ -71,61 +103,31 @@ ListingSurvey listings_survey(KelMdl drawing) {
     ListingSurvey survey;
     survey.listings = stored_listings_read(drawing);
     std::map<int32_t, TableLook> looks;
-    std::vector<int32_t> cell_notes;
     std::vector<int32_t> columns;
+    std::vector<int32_t> headings;
     for (const StoredListing& l : survey.listings) {
         columns.push_back(listing_columns(drawing, l));
-        bool present = false;
         for (int64_t id = l.first_table; id <= l.last_table; ++id) {
             const auto table = static_cast<int32_t>(id);
             auto it = looks.find(table);
-            if (it == looks.end()) it = looks.emplace(table, look_at(drawing, table, &cell_notes)).first;
-            present = present || it->second.rows >= 1;
-        }
-        if (present) survey.with_present_tables.push_back(l.number);
-    }
-    std::sort(cell_notes.begin(), cell_notes.end());
-
-    auto shaped_as = [&](std::size_t k, const TableLook& t) {
-        return t.rows >= 1 && t.corner_empty && t.columns == columns[k];
-    };
-    // A listing's labels are made after the cells of its tables, one after another: a label range that
-    // holds a cell, or that starts below a cell of a table it would own, is damaged.
-    for (std::size_t k = 0; k < survey.listings.size(); ++k) {
-        const StoredListing& l = survey.listings[k];
-        if (!has_labels(l)) continue;
-        auto cell = std::lower_bound(cell_notes.begin(), cell_notes.end(), l.first_label);
-        bool sound = cell == cell_notes.end() || *cell > l.last_label;
-        for (int64_t id = l.first_table; sound && id <= l.last_table; ++id) {
-            const TableLook& t = looks[static_cast<int32_t>(id)];
-            if (shaped_as(k, t) && t.highest_note >= l.first_label) sound = false;
-        }
-        if (sound) survey.sound_labels.insert(l.number);
-    }
-
-    // A table claimed by several ranges goes to the tightest range, then to a hole listing whose labels
-    // came after its cells, then to the lowest number. A hole listing whose labels did not come after
-    // the table's cells never made it.
-    for (const auto& [id, t] : looks) {
-        const StoredListing* owner = nullptr;
-        std::tuple<int64_t, int, int32_t> best{};
-        for (std::size_t k = 0; k < survey.listings.size(); ++k) {
-            const StoredListing& l = survey.listings[k];
-            if (id < l.first_table || id > l.last_table || !shaped_as(k, t)) continue;
-            const bool vouched = survey.sound_labels.count(l.number) != 0 && t.highest_note < l.first_label;
-            if (has_labels(l) && !vouched) continue;
-            const std::tuple<int64_t, int, int32_t> rank{int64_t{l.last_table} - l.first_table, vouched ? 0 : 1,
-                                                         l.number};
-            if (owner == nullptr || rank < best) {
-                owner = &l;
-                best = rank;
+            if (it == looks.end()) {
+                it = looks.emplace(table, look_at(drawing, table)).first;
+                headings.insert(headings.end(), it->second.heading_notes.begin(), it->second.heading_notes.end());
             }
+            if (it->second.rows >= 1) survey.with_present_tables.insert(l.number);
         }
-        if (owner != nullptr) {
+    }
+    std::sort(headings.begin(), headings.end());
+
+    for (const auto& [id, t] : looks) {
+        if (t.rows < 1) continue;
+        if (const StoredListing* owner = table_owner_of(survey, columns, id, t)) {
             survey.table_owner[id] = owner->number;
             survey.table_rows[id] = t.rows;
         }
     }
+    for (const StoredListing& l : survey.listings)
+        if (labels_trusted(survey, l, headings)) survey.sound_labels.insert(l.number);
     return survey;
 }
 
@@ -143,13 +145,12 @@ std::vector<int32_t> own_tables(const ListingSurvey& survey, const StoredListing
 }
 
 bool tables_present(const ListingSurvey& survey, const StoredListing& self) {
-    return contains(survey.with_present_tables, self.number);
+    return survey.with_present_tables.count(self.number) != 0;
 }
 
-bool label_of_listing(const ListingSurvey& survey, const StoredListing& self, int32_t note) {
-    if (note < 1 || survey.sound_labels.count(self.number) == 0) return false;
-    return std::none_of(survey.listings.begin(), survey.listings.end(), [&](const StoredListing& l) {
-        return l.number != self.number && l.first_label <= note && note <= l.last_label &&
-               survey.sound_labels.count(l.number) != 0;
-    });
+std::vector<int32_t> own_labels(const ListingSurvey& survey, const StoredListing& self) {
+    std::vector<int32_t> out;
+    if (survey.sound_labels.count(self.number) == 0) return out;
+    for (int64_t id = self.first_label; id <= self.last_label; ++id) out.push_back(static_cast<int32_t>(id));
+    return out;
 }

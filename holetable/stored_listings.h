@@ -18,26 +18,28 @@ struct StoredListing {
     int32_t first_label, last_label;
 };
 
-// Listing numbers are counted by "NL", which is outside input: a count past this is read only this far.
+// Listing numbers are counted by "NL", which is outside input: a count past this is read only this far,
+// and Create hands out no number past it.
 constexpr int32_t kMaxListingNumbers = 10000;
 
 // Every listing whose record reads, in number order.
 std::vector<StoredListing> stored_listings_read(KelMdl drawing);
 
 // The stored ranges are outside input: a damaged record can name tables and notes of the drafter's or
-// of other listings. What the drawing shows of them, looked at once before a command changes anything,
-// decides which are a listing's.
+// of other listings. The records alone decide what is whose, never what a cell holds: a table is a
+// listing's when the tightest range that holds it is the listing's and it has the listing's columns; a
+// label range is trusted when it is bounded, holds no title or heading cell, and no other listing's
+// range is at least as tight where the two meet.
 struct ListingSurvey {
     std::vector<StoredListing> listings;
-    // Table id -> number of the listing it belongs to, for the tables of the stored ranges that are
-    // present and shaped as their listing's.
+    // Table id -> number of the listing it belongs to.
     std::map<int32_t, int32_t> table_owner;
     // Row count of each of those tables as surveyed: the host is not asked again, and cannot answer
     // otherwise the second time.
     std::map<int32_t, int32_t> table_rows;
     // Numbers of the listings whose range holds any present table, theirs or not.
-    std::vector<int32_t> with_present_tables;
-    // Numbers of the hole listings whose label range holds labels only.
+    std::set<int32_t> with_present_tables;
+    // Numbers of the hole listings whose label range is trusted.
     std::set<int32_t> sound_labels;
 };
 ListingSurvey listings_survey(KelMdl drawing);
@@ -48,6 +50,5 @@ bool table_of_listing(const ListingSurvey& survey, const StoredListing& self, in
 std::vector<int32_t> own_tables(const ListingSurvey& survey, const StoredListing& self);
 // Whether any table of the listing's range is still in the drawing, its own or not.
 bool tables_present(const ListingSurvey& survey, const StoredListing& self);
-// A note of the listing's label range that may be taken for its label: the range is sound and the
-// note lies in no other listing's sound range.
-bool label_of_listing(const ListingSurvey& survey, const StoredListing& self, int32_t note);
+// The notes of the listing's label range that are its labels: none when the range is not trusted.
+std::vector<int32_t> own_labels(const ListingSurvey& survey, const StoredListing& self);

@@ -1,5 +1,6 @@
 // Update: every stored listing rebuilt in place from the model as it is now.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "holetable/commands.h"
@@ -44,13 +45,9 @@ int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<in
     return c;
 }
 
-// Notes from `first_new` up were made by this Update, after every stored label: none is a label to
-// remove, whatever a damaged range says.
-void remove_labels(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self, int32_t first_new) {
-    for (int64_t id = self.first_label; id <= self.last_label && id < first_new; ++id) {
-        const auto note = static_cast<int32_t>(id);
-        if (label_of_listing(survey, self, note)) remove_hole_label(drawing, note);
-    }
+void remove_labels(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self) {
+    if (self.item_type != kListHoles) return;
+    for (int32_t note : own_labels(survey, self)) remove_hole_label(drawing, note);
 }
 
 void remove_new_labels(KelMdl drawing, const HoleListing& listing) {
@@ -58,50 +55,64 @@ void remove_new_labels(KelMdl drawing, const HoleListing& listing) {
     if (listing.items == nullptr || KelArraySizeGet(listing.items, &count) != KEL_TK_NO_ERROR) return;
     const auto* items = static_cast<const ListedItem*>(listing.items);
     for (int32_t k = 0; k < count; ++k)
-        if (items[k].label_note >= 1) remove_hole_label(drawing, items[k].label_note);
+        if (items[k].label_note >= 0) remove_hole_label(drawing, items[k].label_note);
 }
 
-void update_listing(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self, int32_t* first_new) {
+// A listing whose items are collected and whose old labels are gone, waiting for its tables and new
+// labels.
+struct Rebuild {
+    const StoredListing& self;
     ListingSettings settings{};
     HoleListing listing{};
-    ListingArrays arrays(listing, settings);
-    if (!listing_settings_read(drawing, self.number, &settings)) return;
-    KelMdl model = nullptr;
-    if (!drawing_view_model_get(drawing, self.view, &model)) return;
-    if (KelModelitemInit(model, self.csys_id, KEL_ITEM_CSYS, &listing.csys) != KEL_TK_NO_ERROR) return;
-    if (!check_csys_orientation(drawing, self.view, &listing.csys, listing.to_csys)) return;
-    listing.model = model;
-    listing.item_type = self.item_type;
-    listing.settings = &settings;
-    const int32_t n = collect_order_and_name(&listing);
-    if (listing.items == nullptr) return;
+    ListingArrays arrays{listing, settings};
+    std::vector<int32_t> tables;
+    int32_t items = 0;
+    explicit Rebuild(const StoredListing& stored) : self(stored) {}
+};
 
-    const std::vector<int32_t> tables = own_tables(survey, self);
+// Reads, checks and collects one listing; answers it when it is to be rebuilt. A listing passed over
+// is left as it is; one whose tables are all gone is forgotten, and its labels with it.
+std::unique_ptr<Rebuild> prepare(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self) {
+    auto r = std::make_unique<Rebuild>(self);
+    if (!listing_settings_read(drawing, self.number, &r->settings)) return nullptr;
+    KelMdl model = nullptr;
+    if (!drawing_view_model_get(drawing, self.view, &model)) return nullptr;
+    if (KelModelitemInit(model, self.csys_id, KEL_ITEM_CSYS, &r->listing.csys) != KEL_TK_NO_ERROR) return nullptr;
+    if (!check_csys_orientation(drawing, self.view, &r->listing.csys, r->listing.to_csys)) return nullptr;
+    r->listing.model = model;
+    r->listing.item_type = self.item_type;
+    r->listing.settings = &r->settings;
+    r->items = collect_order_and_name(&r->listing);
+    // A kind no Create makes lists nothing, and its listing is left as it is.
+    if (r->items < 0 || r->listing.items == nullptr) return nullptr;
+
+    r->tables = own_tables(survey, self);
     // Tables in the range that are not the listing's: its record is damaged, and nothing is touched.
-    if (tables.empty() && tables_present(survey, self)) return;
-    if (tables.empty()) {
+    if (r->tables.empty() && tables_present(survey, self)) return nullptr;
+    if (r->tables.empty()) {
         // Every table of the listing is gone: so is the listing, and then its labels.
-        if (listing_delete(drawing, self.number) && self.item_type == kListHoles)
-            remove_labels(drawing, survey, self, *first_new);
-        return;
+        if (listing_delete(drawing, self.number)) remove_labels(drawing, survey, self);
+        return nullptr;
     }
-    for (int32_t id : tables) write_view_name_cell(drawing, id, self.view);
-    // The first note this Update made is the first table's view name, unless an earlier listing's was.
-    const int32_t name_note = keldrw_get_table_cell_note_id(drawing, tables.front(), 1, 3);
-    if (name_note > 0 && name_note < *first_new) *first_new = name_note;
-    const int32_t last_used = refill(drawing, survey, tables, listing, n);
-    for (int32_t id : tables) {
+    remove_labels(drawing, survey, self);
+    return r;
+}
+
+void rebuild(KelMdl drawing, const ListingSurvey& survey, Rebuild& r) {
+    const StoredListing& self = r.self;
+    for (int32_t id : r.tables) write_view_name_cell(drawing, id, self.view);
+    const int32_t last_used = refill(drawing, survey, r.tables, r.listing, r.items);
+    for (int32_t id : r.tables) {
         if (id <= last_used) keldrw_display_table(drawing, id, 1);
     }
-    if (self.item_type == kListHoles) place_hole_labels(drawing, self.view, &listing, n);
-    // The old labels and the surplus tables go once the new record holds: a record the host did not
-    // store still names them, so they stay, and the new labels, which no record names, go instead.
-    if (!listing_record_write(drawing, self.number, self.view, &listing, tables.front(), last_used)) {
-        if (self.item_type == kListHoles) remove_new_labels(drawing, listing);
+    if (self.item_type == kListHoles) place_hole_labels(drawing, self.view, &r.listing, r.items);
+    // A record the host did not store still names the old tables: they stay for the next Update, and
+    // the new labels, which no record names, go.
+    if (!listing_record_write(drawing, self.number, self.view, &r.listing, r.tables.front(), last_used)) {
+        if (self.item_type == kListHoles) remove_new_labels(drawing, r.listing);
         return;
     }
-    if (self.item_type == kListHoles) remove_labels(drawing, survey, self, *first_new);
-    for (int32_t id : tables) {
+    for (int32_t id : r.tables) {
         if (id > last_used) keldrw_delete_table(drawing, id, 1);
     }
 }
@@ -110,8 +121,12 @@ int32_t update_all() {
     KelMdl drawing = nullptr;
     if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 1;
     const ListingSurvey survey = listings_survey(drawing);
-    int32_t first_new = INT32_MAX;
-    for (const StoredListing& self : survey.listings) update_listing(drawing, survey, self, &first_new);
+    // Every old label goes before any listing makes a note: a damaged range can then reach no note
+    // this Update made, whatever ids the host gives new notes or keeps for rewritten cells.
+    std::vector<std::unique_ptr<Rebuild>> rebuilds;
+    for (const StoredListing& self : survey.listings)
+        if (auto r = prepare(drawing, survey, self)) rebuilds.push_back(std::move(r));
+    for (auto& r : rebuilds) rebuild(drawing, survey, *r);
     KelWindowRepaint(-1);
     return 1;
 }

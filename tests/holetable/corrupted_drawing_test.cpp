@@ -17,7 +17,7 @@ namespace {
 using namespace listing_drawing;
 
 // The plate's holes, a datum feature, two top views of the plate, and what the drafter drew by hand
-// before any listing: a table (its top-left cell filled, as a title block's is) and two notes.
+// before any listing: a title block (a table of two columns, a shape no listing has) and two notes.
 json plate_drawing() {
     const json features = {hole(10, 4.0, 0, 0), hole(12, 4.0, 10, 0), hole(14, 6.0, 20, 0),
                            {{"id", 300},
@@ -37,9 +37,9 @@ json plate_drawing() {
         {"tables",
          {{{"id", 1},
            {"corner", {400, 50, 0}},
-           {"widths", {10, 10, 10, 10}},
+           {"widths", {10, 10}},
            {"heights", {1, 1}},
-           {"cells", {{1, 2, 0, 0}, {3, 0, 0, 0}}},
+           {"cells", {{1, 2}, {3, 0}}},
            {"displayed", true}}}},
         {"notes",
          {note(1, "REV"), note(2, "DATE"), note(3, "A"), note(4, "DO NOT SCALE"),
@@ -133,15 +133,16 @@ kelmar::Session run_on(const json& state, const json& steps, const json& options
 json update() { return command("Update", json::array()); }
 json remove(int table) { return command("Delete", json{{{"select", "dwg_table"}, {"table", table}}, {{"answer", "y"}}}); }
 
-// What the drafter drew: the hand-made table with its cells, and every note of no listing's.
-json hand_made(const json& state) {
+// What the drafter drew: the hand-made table with its cells, and every note of no listing's but those
+// a damaged record claims as its labels.
+json hand_made(const json& state, const std::set<long>& claimed = {}) {
     json d = state;
     json& m = drawing_model(d);
     json out = {{"tables", json::array()}, {"notes", json::array()}};
     for (const auto& t : m.value("tables", json::array()))
         if (t["id"] == 1) out["tables"].push_back(t);
     for (const auto& n : m.value("notes", json::array()))
-        if (n["id"].get<int>() <= 5) out["notes"].push_back(n);
+        if (n["id"].get<int>() <= 5 && claimed.count(n["id"].get<long>()) == 0) out["notes"].push_back(n);
     return out;
 }
 
@@ -185,19 +186,24 @@ const int kListings[] = {1, 2, 3};
 
 // After the damage, Update and then Delete of every other listing: what is not the damaged
 // listing's is as it is after the same commands on the drawing undamaged.
-void expect_others_whole(const json& damaged, int victim, const json& options = json::object()) {
+//
+// A record that names exactly another listing's tables leaves two records that each may be the
+// damaged one: neither takes the tables, so the twin is left as it is, neither rebuilt nor removed.
+void expect_others_whole(const json& damaged, int victim, const json& options = json::object(), int twin = 0,
+                         const std::set<long>& claimed = {}) {
     const json clean_update = json::parse(run_on(created(), update()).drawing_json());
     auto updated = run_on(damaged, update(), options);
     const json after = json::parse(updated.drawing_json());
-    EXPECT_EQ(hand_made(after), hand_made(created()));
+    EXPECT_EQ(hand_made(after, claimed), hand_made(created(), claimed));
+    if (twin != 0) EXPECT_EQ(listing_of(after, twin), listing_of(damaged, twin)) << "twin " << twin;
     for (int n : kListings) {
-        if (n == victim) continue;
+        if (n == victim || n == twin) continue;
         SCOPED_TRACE("listing " + std::to_string(n));
         EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n));
     }
     // The others still rebuild, and still go whole when deleted.
     for (int n : kListings) {
-        if (n == victim) continue;
+        if (n == victim || n == twin) continue;
         SCOPED_TRACE("listing " + std::to_string(n) + " deleted afterwards");
         const long table = record_fields(after, n)[4];
         if (table == 0) {
@@ -213,9 +219,9 @@ void expect_others_whole(const json& damaged, int victim, const json& options = 
         const std::vector<long> f = record_fields(json::parse(run_on(after, update()).drawing_json()), n);
         for (long id = f[4]; id <= f[5]; ++id) EXPECT_FALSE(kept_tables.count(id)) << "table " << id;
         for (long id = f[6]; id <= f[7] && id > 0; ++id) EXPECT_FALSE(kept_notes.count(id)) << "label " << id;
-        EXPECT_EQ(hand_made(again), hand_made(created()));
+        EXPECT_EQ(hand_made(again, claimed), hand_made(created(), claimed));
         for (int other : kListings)
-            if (other != n && other != victim) {
+            if (other != n && other != victim && other != twin) {
                 EXPECT_FALSE(listing_of(again, other).is_null());
             }
     }
@@ -225,6 +231,13 @@ struct Damage {
     const char* what;
     int victim;  // the listing whose stored record or tables are damaged
     std::function<void(json&)> damage;
+    int twin = 0;  // the listing whose tables the damaged record names exactly
+    // Drafter's notes that the damaged record names as its labels: no title or heading cell, no other
+    // listing's label, within bounds; the record decides, and they go with its labels.
+    std::set<long> claimed = {};
+    // The listing whose label range the damaged record holds exactly: deleting the damaged listing
+    // takes those labels too, and the next Update places them again.
+    int label_twin = 0;
 };
 
 std::vector<Damage> damaged_records() {
@@ -235,16 +248,16 @@ std::vector<Damage> damaged_records() {
         {"table range to the last 32-bit id", 1, record(1, {{4, 1}, {5, 2147483647}})},
         {"table range over the hand-made table", 1, record(1, {{4, 1}})},
         {"table range over other listings' tables", 3, record(3, {{4, 2}})},
-        {"table range of another listing exactly", 1, record(1, {{4, 4}, {5, 4}})},
-        {"table range of another listing exactly, the datum listing's", 2, record(2, {{4, 2}, {5, 3}})},
+        {"table range of another listing exactly", 1, record(1, {{4, 4}, {5, 4}}), 2},
+        {"table range of another listing exactly, the datum listing's", 2, record(2, {{4, 2}, {5, 3}}), 1},
         {"label range reversed", 1, record(1, {{6, l1_last_label}, {7, l1_first_label}})},
         {"label range enormous", 1, record(1, {{6, 1}, {7, 100000}})},
         {"label range enormous upward", 3, record(3, {{7, 100000}})},
         {"table and label ranges beyond any listing", 1, record(1, {{5, 20000}, {7, 200000}})},
         {"label range over the hand-made notes", 1, record(1, {{6, 1}})},
-        {"label range of a hand-made note alone", 1, record(1, {{6, 4}, {7, 5}})},
+        {"label range of a hand-made note alone", 1, record(1, {{6, 4}, {7, 5}}), 0, {4, 5}},
         {"label range over other listings' tables and labels", 3, record(3, {{6, l1_first_label}})},
-        {"label range of another listing exactly", 3, record(3, {{6, l1_first_label}, {7, l1_last_label}})},
+        {"label range of another listing exactly", 3, record(3, {{6, l1_first_label}, {7, l1_last_label}}), 0, {}, 1},
         {"labels given to a datum listing", 2, record(2, {{6, l1_first_label}, {7, l3_last_label}})},
         {"item type unknown", 1, record(1, {{3, 999}})},
         {"item type changed to datum points", 1, record(1, {{3, 931}})},
@@ -269,7 +282,7 @@ TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
         SCOPED_TRACE(c.what);
         json damaged = created();
         c.damage(damaged);
-        expect_others_whole(damaged, c.victim);
+        expect_others_whole(damaged, c.victim, json::object(), c.twin, c.claimed);
         // Deleting through a table the damaged record names removes nothing of anyone else's.
         for (long table : {1L, 2L, 4L, 5L}) {
             SCOPED_TRACE("delete through table " + std::to_string(table));
@@ -283,11 +296,24 @@ TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
             const bool asked = !addin::lines_starting(s, "message \"USER Really delete listing?").empty();
             EXPECT_EQ(s.outcome(), asked ? kelmar::Outcome::ok : kelmar::Outcome::script_failed) << s.error();
             const json after = json::parse(s.drawing_json());
-            EXPECT_EQ(hand_made(after), hand_made(created()));
+            EXPECT_EQ(hand_made(after, c.claimed), hand_made(created(), c.claimed));
             for (int n : kListings) {
                 if (n == c.victim) continue;
                 const json before = listing_of(damaged, n);
+                if (n == c.twin) {
+                    EXPECT_EQ(listing_of(after, n), before) << "twin " << n;
+                    continue;
+                }
                 const json now = listing_of(after, n);
+                if (n == c.label_twin && !now.is_null() && listing_of(after, c.victim).is_null()) {
+                    json unlabelled = before;
+                    unlabelled.erase("labels");
+                    EXPECT_EQ(now, unlabelled) << "listing " << n;
+                    const json rebuilt = json::parse(run_on(after, update()).drawing_json());
+                    const json clean = json::parse(run_on(created(), update()).drawing_json());
+                    EXPECT_EQ(listing_of(rebuilt, n)["labels"], listing_of(clean, n)["labels"]);
+                    continue;
+                }
                 // The others are untouched.
                 if (!now.is_null()) {
                     EXPECT_EQ(now, before) << "listing " << n;
@@ -330,16 +356,58 @@ TEST(CorruptedDrawingTest, ListingCountsOutOfRange) {
     }
 }
 
-// A new listing in a drawing whose count is negative gets a number of its own: it never writes over
-// the drawing's default settings.
-TEST(CorruptedDrawingTest, CreateAfterANegativeCountKeepsTheDefaults) {
-    json damaged = created();
-    slot_value("NL", -5, 1)(damaged);
-    json dsn_before = slot_of(damaged, "DSN")["value"];
-    auto s = run_on(damaged, create("Datum Points", "TOP", "CS0", {{300, 400}}));
-    EXPECT_EQ(slot(s, "DSN"), dsn_before);
-    EXPECT_EQ(slot(s, "NL"), 1);
-    EXPECT_FALSE(slot(s, "L1P").is_null());
+// A new listing in a drawing whose count is damaged gets a number of its own, above every listing
+// stored and within what the readers reach: it never writes over the defaults or another listing,
+// and every listing stays found by Update and Delete.
+TEST(CorruptedDrawingTest, CreateAfterADamagedCountTakesAFreeNumber) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> damage;
+        json nl;  // the count after the Create, null when it stores nothing
+    } cases[] = {
+        {"negative", slot_value("NL", -5, 1), 4},
+        {"stored as a text", slot_value("NL", "3", 3), 4},
+        {"below the listings stored", slot_value("NL", 1, 1), 4},
+        {"past what the readers reach", slot_value("NL", 2147483647, 1), 4},
+        {"at what the readers reach", slot_value("NL", 10000, 1), 4},
+        {"with listing 10000 stored",
+         [](json& state) {
+             slot_value("NL", 10000, 1)(state);
+             for (auto& cls : drawing_model(state)["extdata"])
+                 cls["slots"].push_back({{"name", "L10000SN"}, {"id", 90}, {"type", 3}, {"value", "0 3 -1.000000 -1 1 -1"}});
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json damaged = created();
+        c.damage(damaged);
+        json before = damaged;
+        auto s = run_on(damaged, create("Datum Points", "TOP", "CS0", {{300, 400}}));
+        const json after = json::parse(s.drawing_json());
+        EXPECT_EQ(slot(s, "DSN"), slot_of(before, "DSN")["value"]);
+        for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(before, n)) << "listing " << n;
+        if (c.nl.is_null()) {
+            // No number is left: nothing is drawn or stored.
+            json a = after, b = before;
+            EXPECT_TRUE(drawing_model(a)["tables"] == drawing_model(b)["tables"]);
+            EXPECT_TRUE(drawing_model(a)["notes"] == drawing_model(b)["notes"]);
+            EXPECT_TRUE(drawing_model(a)["extdata"][0]["slots"] == drawing_model(b)["extdata"][0]["slots"]);
+            continue;
+        }
+        EXPECT_EQ(slot(s, "NL"), c.nl);
+        EXPECT_FALSE(slot(s, "L4P").is_null());
+        // Every listing is found again: the one-view rule refuses a further hole listing in TOP and in
+        // TOP2, and Delete removes the new listing through its table.
+        const long table = record_fields(after, 4)[4];
+        auto again = run_on(after, concat({command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
+                                                                    {{"select", "csys"}, {"view", "TOP"}, {"csys", "CS0"}},
+                                                                    {{"select", "csys"}, {"view", "TOP2"}, {"csys", "CS0"}},
+                                                                    {{"select", "csys"}, {"cancel", true}}}),
+                                           remove(static_cast<int>(table))}));
+        EXPECT_EQ(addin::lines_starting(again, "message \"USER One view may not host").size(), 2u);
+        EXPECT_TRUE(listing_of(json::parse(again.drawing_json()), 4).is_null());
+    }
 }
 
 // Tables and labels edited by hand are the listing's still: Update rebuilds it as it would the

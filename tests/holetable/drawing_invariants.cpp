@@ -96,7 +96,8 @@ std::vector<StoredListing> stored_listings(const json& drawing) {
     return out;
 }
 
-std::vector<std::string> problems(const std::string& before_text, const std::string& after_text) {
+std::vector<std::string> problems(const std::string& before_text, const std::string& after_text,
+                                  bool labels_rebuilt_later) {
     const json before = current_drawing(json::parse(before_text));
     const json after = current_drawing(json::parse(after_text));
     if (before == after) return {};
@@ -129,16 +130,32 @@ std::vector<std::string> problems(const std::string& before_text, const std::str
             owned_labels.insert(id);
             const bool label = now.notes.count(id) != 0 && now.cell_notes.count(id) == 0;
             const bool was_label = was.notes.count(id) != 0 && was.cell_notes.count(id) == 0;
-            if (!label && !(untouched && !was_label))
+            if (!label && !(untouched && (!was_label || labels_rebuilt_later)))
                 out.push_back(listing_text(l) + ": label note " + std::to_string(id) + " is missing");
         }
     }
     for (int id : now.tables)
         if (was.tables.count(id) == 0 && owned_tables.count(id) == 0)
             out.push_back("table " + std::to_string(id) + " was made but belongs to no listing");
-    for (int id : now.notes)
-        if (was.notes.count(id) == 0 && now.cell_notes.count(id) == 0 && owned_labels.count(id) == 0)
-            out.push_back("note " + std::to_string(id) + " was made but is no cell and no listing's label");
+    // A label belongs to exactly one listing: every note the command made that is no cell, and every
+    // note that was a listing's label before, lies in one stored range now; a drafter's own notes,
+    // in no range before, are theirs.
+    std::set<int> labels_before;
+    for (const StoredListing& l : listings_before) {
+        if (l.item_type != 911 || l.first_label > l.last_label || long(l.last_label) - l.first_label > kLongestRange)
+            continue;
+        for (int id = l.first_label; id <= l.last_label; ++id) labels_before.insert(id);
+    }
+    for (int id : now.notes) {
+        if (now.cell_notes.count(id) != 0) continue;
+        if (was.notes.count(id) != 0 && labels_before.count(id) == 0) continue;
+        int ranges = 0;
+        for (const StoredListing& l : listings)
+            if (l.item_type == 911 && l.first_label <= id && id <= l.last_label) ++ranges;
+        if (ranges != 1)
+            out.push_back("note " + std::to_string(id) + (was.notes.count(id) != 0 ? " was a label" : " was made") +
+                          " and is in " + std::to_string(ranges) + " listings' label ranges");
+    }
     return out;
 }
 

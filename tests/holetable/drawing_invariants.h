@@ -26,7 +26,10 @@ nlohmann::json current_drawing(const nlohmann::json& state);
 std::vector<StoredListing> stored_listings(const nlohmann::json& drawing);
 
 // What is wrong with the drawing after a command against the drawing before it (both as the drawing
-// file holds them); empty when the drawing is one the commands allow.
-std::vector<std::string> problems(const std::string& before, const std::string& after);
+// file holds them); empty when the drawing is one the commands allow. After an Update whose record
+// the host did not store, the listing's old labels may be gone: `labels_rebuilt_later` allows that,
+// since the next Update places them again.
+std::vector<std::string> problems(const std::string& before, const std::string& after,
+                                  bool labels_rebuilt_later = false);
 
 }  // namespace drawing_invariants

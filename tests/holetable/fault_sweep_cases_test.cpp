@@ -55,23 +55,40 @@ TEST(RefusedStorageTest, DeleteLeavesTheListingWholeWhenItsRecordStays) {
     EXPECT_TRUE(drawing_invariants::problems(start, s.drawing_json()).empty());
 }
 
-TEST(RefusedStorageTest, UpdateKeepsTheLabelsAndTablesItsStoredRecordNames) {
+// The stored record of listing 1 in a drawing file.
+json stored_record(const std::string& drawing) {
+    const auto listings = drawing_invariants::stored_listings(drawing_invariants::current_drawing(json::parse(drawing)));
+    if (listings.empty()) return nullptr;
+    const auto& l = listings.front();
+    return {l.view, l.csys, l.item_type, l.first_table, l.last_table, l.first_label, l.last_label};
+}
+
+std::vector<std::string> label_texts(const kelmar::Session& s) {
+    std::vector<std::string> out;
+    for (const auto& l : labels(s)) out.push_back(l.text);
+    return out;
+}
+
+// The old labels go before the new ones are made; when the host then refuses the record, the new
+// labels go too, the record still names the old tables, and the next Update rebuilds it all.
+TEST(RefusedStorageTest, UpdateWithoutItsRecordLeavesWhatTheNextUpdateRebuilds) {
     const std::string start = created();
-    json steps = leave(concat({json::array({{{"edit", "remove_hole"}, {"model", "PLATE"}, {"feature", 14}}}),
-                               command("Update", json::array())}));
+    const json edit = json::array({{{"edit", "remove_hole"}, {"model", "PLATE"}, {"feature", 14}}});
+    json steps = leave(concat({edit, command("Update", json::array())}));
     auto s = addin::run(with_fault(scenario(three_holes(), kTwoRows, steps), "KelExtdataSlotWrite", 1).dump(), start);
     EXPECT_RAN_OK(s);
-    // The record still names tables 1 and 2 and the three old labels: they are all there, and no new
-    // label is left beside them.
     EXPECT_EQ(tables(s).size(), 2u);
-    std::vector<int> ids;
-    for (const auto& l : labels(s)) ids.push_back(l.id);
-    const auto stored = drawing_invariants::stored_listings(drawing_invariants::current_drawing(json::parse(start)));
-    ASSERT_EQ(stored.size(), 1u);
-    std::vector<int> named;
-    for (int id = stored[0].first_label; id <= stored[0].last_label; ++id) named.push_back(id);
-    EXPECT_EQ(ids, named);
-    EXPECT_TRUE(drawing_invariants::problems(start, s.drawing_json()).empty());
+    EXPECT_TRUE(labels(s).empty());
+    EXPECT_EQ(stored_record(s.drawing_json()), stored_record(start));
+    EXPECT_TRUE(drawing_invariants::problems(start, s.drawing_json(), true).empty());
+
+    auto again = addin::run(json{{"script", leave(command("Update", json::array()))}}.dump(), s.drawing_json());
+    auto clean = addin::run(json{{"script", steps}}.dump(), start);
+    EXPECT_RAN_OK(again);
+    EXPECT_EQ(names_by_table(tables(again)), names_by_table(tables(clean)));
+    EXPECT_EQ(label_texts(again), label_texts(clean));
+    EXPECT_EQ(label_texts(again), (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_TRUE(drawing_invariants::problems(s.drawing_json(), again.drawing_json()).empty());
 }
 
 }  // namespace

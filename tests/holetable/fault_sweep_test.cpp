@@ -118,6 +118,7 @@ struct Story {
     json (*steps)();
     bool from_created;  // starts from created_drawing()
     int stride;         // of the short form
+    bool rebuilds = false;  // an Update: a listing whose record stays may lose its labels till the next
 };
 
 void PrintTo(const Story& story, std::ostream* os) { *os << story.name; }
@@ -129,7 +130,7 @@ bool contains(const kelmar::Session& s, const std::string& prefix) {
 }
 
 // What is wrong with one run; `call` 0 is the run without a fault.
-std::vector<std::string> judge(const kelmar::Session& s, const std::string& before, int64_t call) {
+std::vector<std::string> judge(const kelmar::Session& s, const std::string& before, int64_t call, bool rebuilds) {
     std::vector<std::string> out;
     const bool fired = call > 0 && contains(s, "fault ");
     const bool entered = contains(s, "call UsrHoleTable");
@@ -152,7 +153,18 @@ std::vector<std::string> judge(const kelmar::Session& s, const std::string& befo
         if (!contains(s, "shut down")) out.push_back("the add-in was not shut down");
     }
     for (const auto& line : s.host_misuse()) out.push_back(line);
-    for (const auto& p : drawing_invariants::problems(before, s.drawing_json())) out.push_back(p);
+    // A label the host refused to delete stays where it was, in no listing's range any more: the
+    // add-in asked, and nothing else can take it away.
+    bool refused_delete = false;
+    for (const auto& line : s.transcript())
+        if (line.rfind("fault keldtl_delete ", 0) == 0) refused_delete = true;
+    for (const auto& p : drawing_invariants::problems(before, s.drawing_json(), rebuilds)) {
+        if (refused_delete && p.find("was a label and is in 0 listings'") != std::string::npos) {
+            refused_delete = false;
+            continue;
+        }
+        out.push_back(p);
+    }
     return out;
 }
 
@@ -171,7 +183,7 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
 
     auto clean = session_of(scenario, start);
     clean.run(HOLETABLE_ADDIN);
-    ASSERT_TRUE(judge(clean, before, 0).empty()) << judge(clean, before, 0).front();
+    ASSERT_TRUE(judge(clean, before, 0, false).empty()) << judge(clean, before, 0, false).front();
     const int64_t calls = clean.host_calls();
     ASSERT_GT(calls, 0);
 
@@ -186,7 +198,7 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
         std::string fault = "(no fault fired)";
         for (const auto& line : s.transcript())
             if (line.rfind("fault ", 0) == 0) fault = line;
-        for (const auto& p : judge(s, before, call)) found.push_back(fault + ": " + p);
+        for (const auto& p : judge(s, before, call, story.rebuilds)) found.push_back(fault + ": " + p);
     }
     std::cout << story.name << ": " << runs << " runs over " << calls << " host calls, " << found.size()
               << " problems\n";
@@ -207,7 +219,7 @@ const Story kStories[] = {
                        edit("add_hole", {{"feature", hole(100, 3.0, 70, 20)}})};
          return concat({edits, command("Update", json::array())});
      },
-     true, 7},
+     true, 7, true},
     {"DeleteHoleListing",
      [] { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }, true, 1},
 };

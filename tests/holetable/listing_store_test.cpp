@@ -187,12 +187,14 @@ TEST_F(ListingStoreTest, UnreadableRecordsReadAsAbsent) {
         {u"0 2 5 911 1 1 3", false},             // seven numbers
         {u"0 2 5 911 1 1 3 99999999999", false},  // past 32 bits
         {u"", false},
-        // Ranges that no Create writes: commands would walk and delete over them.
+        // Table ranges that no Create writes: commands would walk and delete over them.
         {u"0 2 5 911 3 1 3 4", false},            // tables reversed
-        {u"0 2 5 911 0 1 3 4", false},            // no table 0
+        {u"0 2 5 911 -1 1 3 4", false},           // tables from below 0
         {u"0 2 5 911 1 2000000000 3 4", false},   // billions of tables
-        {u"0 2 5 911 1 1 -7 4", false},           // labels from below 1
-        {u"0 2 5 911 1 1 1 2000000000", false},   // billions of labels
+        {u"0 2 5 911 0 1 3 4", true},             // table 0 is a table
+        // Label ranges no Create writes leave the listing: the commands leave its labels alone.
+        {u"0 2 5 911 1 1 -7 4", true},            // labels from below 0
+        {u"0 2 5 911 1 1 1 2000000000", true},    // billions of labels
         {u"0 2 5 911 1 1 0 -1", true},            // no labels
         {u"0 2 5 931 1 1 0 0", true},             // datum points: no labels
         {u"0 2 5 911 1 1 9 4", true},             // labels reversed: none
