@@ -422,10 +422,43 @@ TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
                 return;
             }
     };
+    // The drafter types into a cell: the host gives the cell a new note.
+    auto type_into = [](json& state, int table, int row, int column, const std::string& text) {
+        json& m = drawing_model(state);
+        const long id = m["next_note_id"].get<long>();
+        m["next_note_id"] = id + 1;
+        m["notes"].push_back({{"id", id}, {"lines", {{{{"text", text}}}}}, {"position", {0, 0, 0}}, {"shown", true}});
+        for (auto& t : m["tables"])
+            if (t["id"] == table) t["cells"][row - 1][column - 1] = id;
+    };
+    struct Typed {
+        int table, row, column;
+        const char* text;
+    };
     struct Case {
         const char* what;
         std::function<void(json&)> edit;
+        std::vector<Typed> stays = {};  // typed cells an Update leaves as they are
     } cases[] = {
+        {"text typed into the corner cell and an empty title cell",
+         [&](json& state) {
+             type_into(state, 2, 1, 1, "REV B");
+             type_into(state, 3, 1, 4, "CHECKED");
+         },
+         {{2, 1, 1, "REV B"}, {3, 1, 4, "CHECKED"}}},
+        {"text typed into item cells", [&](json& state) {
+             type_into(state, 2, 3, 2, "12.5");
+             type_into(state, 3, 3, 1, "X9");
+         }},
+        {"a row added to the last table, text typed into it",
+         [&](json& state) {
+             for (auto& t : drawing_model(state)["tables"])
+                 if (t["id"] == 3) {
+                     t["cells"].push_back({0, 0, 0, 0});
+                     t["heights"].push_back(1.0);
+                 }
+             type_into(state, 3, 4, 1, "EXTRA");
+         }},
         {"a row removed",
          [&](json& state) {
              json& m = drawing_model(state);
@@ -461,8 +494,28 @@ TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
         c.edit(edited);
         const json after = json::parse(run_on(edited, update()).drawing_json());
         EXPECT_EQ(hand_made(after), hand_made(created()));
-        for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+        for (int n : kListings) {
+            json expected = listing_of(clean_update, n);
+            for (const Typed& t : c.stays)
+                if (n == 1) expected["tables"][t.table - 2][t.row - 1][t.column - 1] = t.text;
+            EXPECT_EQ(listing_of(after, n), expected) << "listing " << n;
+        }
         expect_others_whole(edited, 1);
+        // The listing is still found: a second hole listing in its view is refused, and Delete removes
+        // it through either of its tables.
+        auto refused = run_on(edited, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
+                                                                {{"select", "csys"}, {"view", "TOP"}, {"csys", "CS0"}},
+                                                                {{"select", "csys"}, {"cancel", true}}}));
+        EXPECT_EQ(addin::lines_starting(refused, "message \"USER One view may not host").size(), 1u);
+        for (int table : {2, 3}) {
+            const json deleted = json::parse(run_on(edited, remove(table)).drawing_json());
+            EXPECT_TRUE(listing_of(deleted, 1).is_null()) << "through table " << table;
+            json d = deleted;
+            for (const auto& t : drawing_model(d)["tables"]) EXPECT_TRUE(t["id"] != 2 && t["id"] != 3) << t["id"];
+            std::set<long> notes;
+            for (const auto& note : drawing_model(d)["notes"]) notes.insert(note["id"].get<long>());
+            for (long id = field(1, 6); id <= field(1, 7); ++id) EXPECT_EQ(notes.count(id), 0u) << "label " << id;
+        }
     }
 }
 

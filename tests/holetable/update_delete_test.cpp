@@ -2,6 +2,8 @@
 // removes a listing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/holetable/listing_drawing.h"
 #include "tests/holetable/run_addin.h"
 
@@ -82,11 +84,113 @@ TEST(UpdateTest, AListingWhoseTablesAreAllGoneIsForgotten) {
     EXPECT_EQ(slot(s, "NL"), 1);
 }
 
+// A listing whose coordinate system is gone or no longer faces the viewer is passed over: its tables,
+// labels and record stay exactly as they were, while the other listing is rebuilt.
 TEST(UpdateTest, ListingsThatCannotBeRebuiltAreLeftAlone) {
     // The coordinate system's view is gone: the stored listing no longer reads.
     auto s = create_edit_update(2, -1, json::array({edit("delete_view", {{"view", "TOP"}})}));
     EXPECT_RAN_OK(s);
     EXPECT_EQ(names_by_table(tables(s)), (Names{{"A1", "A2"}}));
+
+    // Listing 1 in FRONT through CS_SIDE lists nothing of the top face, so both listings are of
+    // TOP: listing 1 through CS0, listing 2 through CS2, a copy of CS0 that the edits below change.
+    json sc = scenario(row_of_holes(3), defaults_with_rows(-1),
+                       leave(concat({create("Holes", "TOP", "CS0", {{20, 400}}),
+                                     create("Datum Points", "TOP", "CS2", {{80, 400}})})));
+    for (auto& m : sc["models"])
+        if (m["name"] == "PLATE") {
+            m["csys"].push_back({{"id", 8}, {"name", "CS2"}});
+            m["features"].push_back({{"id", 300}, {"type", 931}, {"points", {{{"id", 301}, {"name", "PNT0"}, {"at", {1, 2, 3}}}}}});
+        }
+    auto first = addin::run(sc.dump());
+    EXPECT_RAN_OK(first);
+    struct Case {
+        const char* what;
+        int csys;  // which coordinate system the edit changes
+        std::function<void(json&)> edit;
+    } cases[] = {
+        {"the hole listing's coordinate system removed", 5,
+         [](json& cs) { cs = nullptr; }},
+        {"the hole listing's coordinate system turned into the sheet", 5,
+         [](json& cs) { cs["x"] = {0, 1, 0}; cs["y"] = {0, 0, 1}; cs["z"] = {1, 0, 0}; }},
+        {"the point listing's coordinate system removed", 8, [](json& cs) { cs = nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json drawing = json::parse(first.drawing_json());
+        for (auto& m : drawing["models"])
+            if (m["name"] == "PLATE") {
+                json kept = json::array();
+                for (json cs : m["csys"]) {
+                    if (cs["id"] == c.csys) c.edit(cs);
+                    if (!cs.is_null()) kept.push_back(cs);
+                }
+                m["csys"] = kept;
+                // A moved hole and a moved point: a rebuilt listing shows it.
+                for (auto& f : m["features"]) {
+                    if (f["id"] == 10) f["axes"][0]["ends"] = {{5.0, 5.0, 0.0}, {5.0, 5.0, -5.0}};
+                    if (f["id"] == 300) f["points"][0]["at"] = {7, 7, 7};
+                }
+            }
+        const json before = drawing;
+        auto s2 = addin::run(json{{"script", leave(command("Update", json::array()))}}.dump(), drawing.dump());
+        EXPECT_RAN_OK(s2);
+        const json after = json::parse(s2.drawing_json());
+        auto part = [](const json& state, const char* key, const std::function<bool(const json&)>& of_listing) {
+            json out = json::array();
+            for (const auto& m : state["models"])
+                if (m["type"] == "drawing")
+                    for (const auto& x : m.value(key, json::array()))
+                        if (of_listing(x)) out.push_back(x);
+            return out;
+        };
+        // The passed-over listing's tables with their cell notes, its labels and its record.
+        const bool holes_passed = c.csys == 5;
+        const int table = holes_passed ? 1 : 2;
+        auto its_table = [&](const json& t) { return t["id"] == table; };
+        auto its_notes = [&](const json& n) {
+            for (const auto& t : part(before, "tables", its_table))
+                for (const auto& row : t["cells"])
+                    for (const auto& id : row)
+                        if (id == n["id"]) return true;
+            return holes_passed && n.contains("view");
+        };
+        EXPECT_EQ(part(after, "tables", its_table), part(before, "tables", its_table));
+        EXPECT_EQ(part(after, "notes", its_notes), part(before, "notes", its_notes));
+        const char* record = holes_passed ? "L1P" : "L2P";
+        EXPECT_EQ(slot(s2, record), slot(first, record));
+        // The other listing was rebuilt with the edit.
+        const auto ts = tables(s2);
+        ASSERT_EQ(ts.size(), 2u);
+        const auto& rebuilt = ts[holes_passed ? 1 : 0];
+        const std::string moved = holes_passed ? "7.000" : "5.000";
+        bool shown = false;
+        for (const auto& row : rebuilt.rows) shown = shown || row[1] == moved;
+        EXPECT_TRUE(shown) << "table " << rebuilt.id;
+    }
+}
+
+// The model loses every item: the tables keep their title and heading rows, the labels go, and the
+// listing is still there to be deleted.
+TEST(UpdateTest, ListingWithNoItemLeftKeepsItsTablesEmpty) {
+    json remove_all = json::array();
+    for (int id : {10, 12, 14, 16}) remove_all.push_back(edit("remove_hole", {{"model", "PLATE"}, {"feature", id}}));
+    auto s = create_edit_update(4, 2, remove_all);
+    EXPECT_RAN_OK(s);
+    const auto ts = tables(s);
+    ASSERT_EQ(ts.size(), 1u);
+    EXPECT_EQ(ts[0].rows.size(), 2u);
+    EXPECT_EQ(ts[0].rows[1][0], "Hole No.");
+    EXPECT_TRUE(labels(s).empty());
+    const std::string record = slot(s, "L1P").get<std::string>();
+    EXPECT_EQ(record.rfind("0 1 5 911 1 1 ", 0), 0u) << record;
+
+    json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", 1}}, {{"answer", "y"}}});
+    auto deleted = addin::run(json{{"script", leave(steps)}}.dump(), s.drawing_json());
+    EXPECT_RAN_OK(deleted);
+    EXPECT_TRUE(tables(deleted).empty());
+    EXPECT_TRUE(slot(deleted, "L1P").is_null());
+    EXPECT_TRUE(lines_starting(deleted, "highlight note").empty());
 }
 
 // Delete: the listing of a picked table, after a confirmation.

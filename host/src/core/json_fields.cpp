@@ -17,16 +17,26 @@ void bad(const std::string& where, const std::string& what) {
 }
 
 json parse_document(const std::string& text, const std::string& where) {
-    // The depth a callback sees is that of the array or object about to open, the outermost at 0.
-    const json::parser_callback_t within_depth = [&where](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            depth >= kMaxJsonDepth) {
-            bad(where, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    // Nesting is measured on the text before parsing: the parser's own callback would do it too, but
+    // it scans the enclosing array at the end of every object, which is quadratic in a drawing's notes.
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                bad(where, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return true;
-    };
+    }
     try {
-        return json::parse(text, within_depth);
+        return json::parse(text);
     } catch (const json::exception& e) {
         bad(where, std::string("not JSON: ") + e.what());
     }
