@@ -8,12 +8,9 @@ include(GoogleTest)
 # One test program per area; each test case becomes a CTest test, discovered when CTest runs so that
 # 32-bit programs are listed through the emulator as well.
 # FILTER: a GoogleTest filter for the cases listed (the others are run by tests of their own).
-# PCH: third-party headers that most of its sources include, precompiled with GoogleTest's.
-include(${CMAKE_CURRENT_LIST_DIR}/Precompile.cmake)
 function(kelmar_test name)
-  cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(T "" "FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  kelmar_precompile(${name} <gtest/gtest.h> <string> <vector> <cstring> <cstdlib> ${T_PCH})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   set(filter)
