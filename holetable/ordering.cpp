@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kSortX = 0;
 constexpr int32_t kSortY = 1;
-constexpr int32_t kSortDiameter = 2;
+[[maybe_unused]] constexpr int32_t kSortDiameter = 2;  // any order not named here sorts this way
 
 // A numeric key: a difference of exactly the tolerance is still equal.
 int compare_key(double a, double b) {
@@ -30,7 +30,8 @@ double diameter_of(const ListedItem* item) { return item->diameter; }
 template <double (*... Keys)(const ListedItem*)>
 int compare_keys_then_name(const ListedItem* a, const ListedItem* b) {
     int result = 0;
-    (((result = compare_key(Keys(a), Keys(b))) != 0) || ...);
+    // Only the stop at the first key that differs is wanted, not the fold's value.
+    static_cast<void>((((result = compare_key(Keys(a), Keys(b))) != 0) || ...));
     return result != 0 ? result : compare_by_name(a, b);
 }
 

@@ -2,7 +2,7 @@
 # Installs what a fresh Debian machine lacks for building and testing; does nothing when all is there.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ g++-multilib qemu-user googletest libbenchmark-dev
+packages=(cmake ninja-build ccache g++ g++-multilib qemu-user googletest libbenchmark-dev
           nlohmann-json3-dev libcli11-dev clang libclang-rt-14-dev librsvg2-bin libpng-dev)
 # The Windows cross build and Wine when all presets, or the windows preset among them, are asked for.
 if [[ -z "${PRESETS:-}" || " ${PRESETS} " == *" windows "* ]]; then

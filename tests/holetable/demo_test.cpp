@@ -17,7 +17,7 @@ using listing_drawing::slot;
 using Lines = std::vector<std::string>;
 
 std::string demo_scenario() {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../../examples/demo.json");
+    std::ifstream in(KELMAR_EXAMPLES_DIR "/demo.json");
     EXPECT_TRUE(in) << "examples/demo.json";
     std::stringstream text;
     text << in.rdbuf();

@@ -84,7 +84,7 @@ TEST(Transforms, AModelPointOnTheSheetThroughEachViewsOrientationScaleAndOrigin)
 // The bundled plate: of its two coordinate systems, CS0 faces the viewer in the top view and CS1
 // lies in the sheet there; the one hole drilled from below sits on a face that points away.
 TEST(Transforms, TheBundledPlateShowsItsCoordinateSystemsAsItsDescriptionSays) {
-    std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "../../examples/plate.json");
+    std::ifstream file(KELMAR_EXAMPLES_DIR "/plate.json");
     ASSERT_TRUE(file) << "examples/plate.json";
     json scenario = json::parse(file);
     HostUnderTest t(scenario);
