@@ -130,7 +130,7 @@ TEST(Picks, PointsAndTablesArePickedOrCancelled) {
     ASSERT_NE(records, nullptr);
     EXPECT_EQ(records[0].item_type, KEL_SELECT_TABLE);
     EXPECT_EQ(records[0].item_id, 4);
-    EXPECT_EQ(records[0].following, 0);
+    EXPECT_EQ(records[0].following, 1) << "the pick's number: a record to highlight needs 0 set there";
     EXPECT_EQ(records[0].point[1], 200);
     EXPECT_EQ(t.transcript().back(), "select table 4");
     EXPECT_EQ(t.call("kel_select", "dwg_table", 1, &records, 0, 0), 0);

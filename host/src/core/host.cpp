@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "host/src/core/text_util.h"
@@ -56,9 +58,30 @@ std::optional<kel_status> status_from_text(const std::string& text) {
     return std::nullopt;
 }
 
-Host::Host(Database database, std::vector<Step> script, std::vector<Fault> faults)
+Host::Host(Database database, std::vector<Step> script, std::vector<Fault> faults, const HostOptions& options)
     : db(std::move(database)), script_(std::move(script)) {
     for (const Fault& f : faults) faults_[f.op][f.call] = f.status;
+    set_options(options);
+}
+
+void Host::set_options(const HostOptions& options) {
+    if (options.legacy_success < 0) {
+        throw std::invalid_argument("legacy_success " + std::to_string(options.legacy_success) +
+                                    ": a negative answer is a failure");
+    }
+    status_without_choice = options.menu_delete_status;
+    extdata_text_terminated = options.extdata_text_terminated;
+    cell_rewrite_keeps_note = options.cell_rewrite_keeps_note;
+    legacy_success = options.legacy_success;
+}
+
+HostOptions Host::options() const {
+    HostOptions o;
+    o.menu_delete_status = status_without_choice;
+    o.extdata_text_terminated = extdata_text_terminated;
+    o.cell_rewrite_keeps_note = cell_rewrite_keeps_note;
+    o.legacy_success = legacy_success;
+    return o;
 }
 
 Host::~Host() {
@@ -73,6 +96,10 @@ Host::Scope::~Scope() { g_current = previous_; }
 kel_status Host::error(kel_status status, const std::string& what) {
     note(std::string("error ") + op() + ": " + what + " (" + status_text(status) + ")");
     return status;
+}
+
+void Host::misuse(const std::string& what) {
+    note(std::string("error ") + op() + ": " + what + " (done all the same)");
 }
 
 bool Host::check_context(kel_word word) {

@@ -34,6 +34,22 @@ struct Fault {
     kel_status status = KEL_TK_GENERAL_ERROR;
 };
 
+// The answers this host gives where the specification leaves them to the host (host/SCENARIO.md,
+// "options"); the defaults are the answers it gives unless told otherwise.
+struct HostOptions {
+    // What KelMenuProcess hands back for a menu ended by a plain KelMenuDelete; none: the caller's
+    // variable is left alone.
+    std::optional<int32_t> menu_delete_status = -1;
+    // Whether a text read from external data comes with its terminator.
+    bool extdata_text_terminated = true;
+    // Whether writing a cell that holds a note rewrites that note in place, keeping its id, rather
+    // than making a new note.
+    bool cell_rewrite_keeps_note = false;
+    // What the legacy operations that answer a status answer on success: 0 or any positive value
+    // (a negative one is a failure, so it is refused).
+    int32_t legacy_success = 0;
+};
+
 struct Binding {
     KelMenubuttonAction action = nullptr;
     void* data = nullptr;
@@ -62,7 +78,7 @@ public:
     // Requests for the user after the script failed, beyond which the add-in is taken to loop.
     static constexpr int abort_request_limit = 10000;
 
-    Host(Database db, std::vector<Step> script, std::vector<Fault> faults);
+    Host(Database db, std::vector<Step> script, std::vector<Fault> faults, const HostOptions& options = {});
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
     ~Host();
@@ -83,11 +99,19 @@ public:
 
     int32_t context() const { return context_; }
 
+    // The answers left to the host; set_options throws std::invalid_argument for a negative
+    // legacy_success.
+    void set_options(const HostOptions& options);
+    HostOptions options() const;
+
     // Transcript.
     void note(std::string line) { transcript_.push_back(std::move(line)); }
     const std::vector<std::string>& transcript() const { return transcript_; }
     // A call the host refuses: a transcript line naming the operation in progress, and the status.
     kel_status error(kel_status status, const std::string& what);
+    // A value the host reads that is not the one the specification fixes, in a call the host carries
+    // out all the same: the same kind of line, ending "(done all the same)".
+    void misuse(const std::string& what);
 
     // Operation boundary: the name of the operation in progress, the context check and faults.
     class OpScope {
@@ -149,11 +173,11 @@ public:
     int32_t next_menu_id = 1;
     uint64_t next_menu_serial = 1;
     std::map<std::string, MessageFile> message_files;  // read once per run, by path
-    // The status KelMenuProcess hands back for a menu ended by a plain KelMenuDelete; none: the
-    // caller's variable is left alone.
+    // The answers left to the host (HostOptions, whose fields they are; set_options sets them all).
     std::optional<int32_t> status_without_choice = -1;
-    // Whether a text read from external data comes with its terminator.
     bool extdata_text_terminated = true;
+    bool cell_rewrite_keeps_note = false;
+    int32_t legacy_success = 0;
     // What KelMenuStringsSelect handed out last: valid until its next call.
     std::vector<std::u16string> selected_texts;
     std::vector<kel_wchar*> selected;

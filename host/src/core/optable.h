@@ -12,6 +12,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -85,6 +86,21 @@ struct unpacker<std::tuple<A...>> {
 
 }  // namespace detail
 
+// The legacy (lower-case) operations whose success answer is a status, 0 unless the host answers
+// another value on success (HostOptions::legacy_success). Those that answer an id, a count, a handle,
+// 1 or 0 (keldb_drawing_sheet_info) or an acceptance (keldev_pass_version_info) are not among them.
+inline constexpr std::string_view legacy_status_ops[] = {
+    "kel_show_select",      "kel_transform_to_draw", "keldrw_add_table_row",       "keldrw_delete_table",
+    "keldrw_delete_table_row", "keldrw_display_table", "keldrw_write_cell_in_table", "keldtl_delete",
+    "keldtl_display",
+};
+constexpr bool answers_legacy_status(std::string_view name) {
+    for (std::string_view n : legacy_status_ops) {
+        if (n == name) return true;
+    }
+    return false;
+}
+
 template <class Op, auto Impl>
 struct Adaptor {
     using shape = detail::shape<typename Op::sig>;
@@ -130,6 +146,10 @@ struct Adaptor {
             if constexpr (std::is_void_v<typename shape::result>) {
                 std::apply(Impl, all);
                 return 0;
+            } else if constexpr (answers_legacy_status(Op::name)) {
+                // Only the answer of a success changes: a failure stays what it is.
+                kel_status result = std::apply(Impl, all);
+                return words::to_word(result == KEL_TK_NO_ERROR ? host->legacy_success : result);
             } else {
                 return words::to_word(std::apply(Impl, all));
             }

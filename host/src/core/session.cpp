@@ -127,8 +127,7 @@ struct Session::State {
     std::string entry = "UsrHoleTable";
     std::set<std::string> omit;
     std::string working_dir;  // empty: the process's own
-    std::optional<int32_t> menu_delete_status = -1;
-    bool extdata_text_terminated = true;
+    kh::HostOptions options;  // the answers left to the host
 
     std::unique_ptr<kh::Host> host;
     Outcome outcome = Outcome::not_run;
@@ -200,15 +199,22 @@ Session Session::from_json(const std::string& text) {
                     st->working_dir = text_of(*ot, "options.working_dir");
                 } else if (ot.key() == "menu_delete_status") {
                     if (ot->is_string() && ot->get<std::string>() == "keep") {
-                        st->menu_delete_status.reset();
+                        st->options.menu_delete_status.reset();
                     } else if (ot->is_number_integer()) {
-                        st->menu_delete_status = int32_of(*ot, "options.menu_delete_status");
+                        st->options.menu_delete_status = int32_of(*ot, "options.menu_delete_status");
                     } else {
                         bad("options.menu_delete_status", "an integer or \"keep\" is expected");
                     }
                 } else if (ot.key() == "extdata_text_terminated") {
                     if (!ot->is_boolean()) bad("options.extdata_text_terminated", "true or false is expected");
-                    st->extdata_text_terminated = ot->get<bool>();
+                    st->options.extdata_text_terminated = ot->get<bool>();
+                } else if (ot.key() == "cell_rewrite_keeps_note") {
+                    if (!ot->is_boolean()) bad("options.cell_rewrite_keeps_note", "true or false is expected");
+                    st->options.cell_rewrite_keeps_note = ot->get<bool>();
+                } else if (ot.key() == "legacy_success") {
+                    int32_t v = int32_of(*ot, "options.legacy_success");
+                    if (v < 0) bad("options.legacy_success", "0 or above is expected: a negative answer is a failure");
+                    st->options.legacy_success = v;
                 } else if (ot.key() == "omit") {
                     if (!ot->is_array()) bad("options.omit", "an array of operation names is expected");
                     for (const json& n : *ot) st->omit.insert(text_of(n, "options.omit"));
@@ -344,11 +350,9 @@ Fn entry_of(void* address) {
 Outcome Session::run(const std::string& addin_path) {
     State& st = *state_;
     if (st.outcome != Outcome::not_run || st.host) throw ScenarioError("a session runs once");
-    st.host = std::make_unique<kh::Host>(std::move(st.db), std::move(st.script), std::move(st.faults));
+    st.host = std::make_unique<kh::Host>(std::move(st.db), std::move(st.script), std::move(st.faults), st.options);
     kh::Host& host = *st.host;
     kh::Host::Scope scope(host);
-    host.status_without_choice = st.menu_delete_status;
-    host.extdata_text_terminated = st.extdata_text_terminated;
     if (st.fault_at_call) host.set_fault_at_call(*st.fault_at_call);
 
     auto finish = [&](Outcome outcome, std::string error) {

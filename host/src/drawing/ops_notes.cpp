@@ -1,8 +1,11 @@
 // Detail notes: made from the note record (the host copies what it keeps, so the caller may free
-// its records at once), shown, taken off and deleted. An unknown note is answered
+// its records at once), shown, taken off and deleted. The record's fields that a host reads and the
+// specification fixes (Part 2.7) are checked: another value is reported, and the note is made all
+// the same, since what a host would make of it is unknown. An unknown note is answered
 // KEL_TK_E_NOT_FOUND without an error line: callers remove stored id ranges the user may have
 // edited.
 #include <string>
+#include <vector>
 
 #include "host/src/core/host.h"
 #include "host/src/core/ops.h"
@@ -24,6 +27,37 @@ bool field_text(const kel_wchar* field, std::size_t units, std::u16string& out) 
         }
     }
     return false;
+}
+
+// The fields of a sound note record that a host reads and the specification fixes (Part 2.7), with
+// a value other than the fixed one: each, by its 32-bit offset, with what is expected there.
+std::vector<std::string> unexpected_fields(const KelNoteRecord& rec) {
+    std::vector<std::string> found;
+    auto expect = [&](const std::string& where, double given, double wanted) {
+        if (given != wanted) {
+            found.push_back(where + " is " + number_text(given) + ", " + number_text(wanted) + " is expected");
+        }
+    };
+    expect("offset 4", rec.attach, -1);
+    expect("the line count (offset 8)", rec.line_count, 1);
+    expect("offset 24", rec.leaders, 0);
+    expect("offset 56", rec.visible, 1);
+    expect("the position's z", rec.position[2], 0);
+    expect("offset 320", rec.reserved320, 0);
+    expect("offset 324", rec.reserved324, 0);
+    for (int32_t l = 0; l < rec.line_count; ++l) {
+        const KelNoteLine& line = rec.lines[l];
+        std::string which = "line " + std::to_string(l + 1);
+        expect(which + "'s text count", line.text_count, 1);
+        for (int32_t i = 0; i < line.text_count; ++i) {
+            const KelNoteText& text = line.texts[i];
+            std::string of = which + " text " + std::to_string(i + 1) + " offset ";
+            expect(of + "8", text.width_factor, -1.0);
+            expect(of + "16", text.angle, 0.0);
+            expect(of + "24", text.slant, 0.0);
+        }
+    }
+    return found;
 }
 
 bool note_kind(Host& h, int32_t kind) {
@@ -70,6 +104,12 @@ int32_t keldtl_create(KelMdl drawing, int32_t flag, const KelNoteRecord* rec) {
         where = "in view " + (v->named ? in_quotes(v->name) : std::to_string(v->id));
     }
     note.position = {rec->position[0], rec->position[1], rec->position[2]};
+    std::vector<std::string> unexpected = unexpected_fields(*rec);
+    if (!unexpected.empty()) {
+        std::string what;
+        for (const std::string& u : unexpected) what += (what.empty() ? "" : "; ") + u;
+        h.misuse(what);
+    }
     note.id = m->content.next_note_id++;
     h.note(note_text(note.id) + " created " + in_quotes(to_utf8(note.text())) + " at " +
            sheet_point_text(rec->position) + " " + where);

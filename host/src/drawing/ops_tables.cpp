@@ -1,6 +1,9 @@
 // Drawing tables: made from the creation record, rows added and deleted, cells written as notes,
 // shown and deleted. A table the user removed answers 0 rows and columns, and showing or deleting it
 // is answered KEL_TK_E_NOT_FOUND without an error line: callers go over id ranges on purpose.
+// The record's per-column values and the integer after them mean something to a host only as the
+// specification fixes them (-1 each, and 1); other values are reported, and the table is made all
+// the same, since what a host would make of them is unknown.
 #include <cmath>
 #include <string>
 
@@ -56,6 +59,20 @@ int32_t keldrw_create_table(KelMdl drawing, const KelTableCreateRecord* rec, int
         }
         t.heights.push_back(rec->row_heights[r]);
     }
+    // A record refused above is reported once; these values of a sound one in one line beside the table.
+    std::string unexpected;
+    for (int32_t c = 0; c < rec->columns; ++c) {
+        if (rec->column_values[c] != -1) {
+            unexpected = "column " + std::to_string(c + 1) + "'s value (offset " + std::to_string(32 + 4 * c) +
+                         ") is " + std::to_string(rec->column_values[c]) + ", -1 is expected";
+            break;  // the first one tells
+        }
+    }
+    if (rec->layout != 1) {
+        unexpected += (unexpected.empty() ? "" : "; ") + std::string("offset 232 is ") + std::to_string(rec->layout) +
+                      ", 1 is expected";
+    }
+    if (!unexpected.empty()) h.misuse(unexpected);
     t.corner = {rec->corner[0], rec->corner[1], rec->corner[2]};
     t.cells.assign(t.heights.size(), std::vector<int32_t>(t.widths.size(), 0));
     t.id = m->content.next_table_id++;
@@ -141,16 +158,26 @@ kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t col
     note.position = t->corner;
     for (int32_t c = 1; c < column; ++c) note.position[0] += t->widths[static_cast<std::size_t>(c - 1)];
     for (int32_t r = 1; r < row; ++r) note.position[1] -= t->heights[static_cast<std::size_t>(r - 1)];
-    note.shown = t->displayed;
-    note.id = m->content.next_note_id++;
-    int32_t& cell = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-    if (cell != 0) m->content.notes.erase(cell);
-    cell = note.id;
     note.cell_table = table;
     note.cell_row = static_cast<std::size_t>(row - 1);
     note.cell_column = static_cast<std::size_t>(column - 1);
-    h.note(table_text(table) + " row " + std::to_string(row) + " column " + std::to_string(column) + ": " +
-           in_quotes(to_utf8(note.text())) + " (note " + std::to_string(note.id) + ")");
+    int32_t& cell = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+    std::string cell_text = table_text(table) + " row " + std::to_string(row) + " column " + std::to_string(column);
+    if (Note* held = cell != 0 && h.cell_rewrite_keeps_note ? m->content.note(cell) : nullptr) {
+        // The host rewrites the cell's note: its id and whether it is shown stay.
+        held->lines = std::move(note.lines);
+        held->position = note.position;
+        held->cell_row = note.cell_row;
+        held->cell_column = note.cell_column;
+        h.note(cell_text + ": " + in_quotes(to_utf8(held->text())) + " (note " + std::to_string(held->id) +
+               ", rewritten)");
+        return KEL_TK_NO_ERROR;
+    }
+    note.shown = t->displayed;
+    note.id = m->content.next_note_id++;
+    if (cell != 0) m->content.notes.erase(cell);
+    cell = note.id;
+    h.note(cell_text + ": " + in_quotes(to_utf8(note.text())) + " (note " + std::to_string(note.id) + ")");
     m->content.notes.emplace(note.id, std::move(note));
     return KEL_TK_NO_ERROR;
 }

@@ -223,6 +223,9 @@ int32_t kel_select(const char* option, int32_t max_count, KelSelectRecord** reco
     r = KelSelectRecord{};
     r.item_type = KEL_SELECT_TABLE;
     r.item_id = t->id;
+    // The host marks a record it hands out with the pick's number, counted from 1 in the run; a
+    // record to highlight stands alone, with 0 there, so a caller that forgets to set it is seen.
+    r.following = ++h.picks.table_picks;
     for (std::size_t i = 0; i < 3; ++i) r.point[i] = t->corner[i];
     *records = h.picks.records.data();
     h.note("select table " + std::to_string(t->id));
@@ -239,6 +242,11 @@ kel_status kel_show_select(const KelSelectRecord* record, int32_t mode) {
     }
     Model* drawing = h.db.current();
     if (drawing == nullptr || drawing->type != "drawing") return h.error(KEL_TK_BAD_INPUTS, "there is no current drawing");
+    // Carried out all the same: what a host makes of another value is unknown.
+    if (record->following != 0) {
+        h.misuse("the record's following field (offset 8) is " + std::to_string(record->following) +
+                 ", 0 is expected");
+    }
     bool table = record->item_type == KEL_SELECT_TABLE;
     bool present = table ? drawing->content.table(record->item_id) != nullptr
                          : drawing->content.note(record->item_id) != nullptr;

@@ -17,6 +17,7 @@ struct PickState {
     std::unique_ptr<Selection> selection;  // the last KelSelect's
     std::array<KelSelection, 1> selections{};
     std::array<KelSelectRecord, 1> records{};  // the last kel_select's
+    int32_t table_picks = 0;                   // kel_select picks so far: the record's following field
     std::set<std::pair<int32_t, int32_t>> highlighted;  // (item type, id)
 };
 
