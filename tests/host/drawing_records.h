@@ -1,5 +1,5 @@
-// The records an add-in hands to the host's drawing operations, filled as the specification fixes
-// them (Parts 2.6 and 2.7), for the host's tests to spoil one field at a time.
+// The records an add-in hands to the host's drawing operations, filled as the interface fixes
+// them, for the host's tests to spoil one field at a time.
 #pragma once
 
 #include <algorithm>

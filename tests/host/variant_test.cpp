@@ -1,6 +1,6 @@
-// Where the specification leaves an answer to the host, the host plays each allowed answer as told
+// Where the interface leaves an answer to the host, the host plays each allowed answer as told
 // (HostOptions, the scenario's "options"); and the record fields a host reads are checked against the
-// values the specification fixes: another value is an error line, and the call is carried out.
+// values the interface fixes: another value is an error line, and the call is carried out.
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -277,7 +277,7 @@ TEST_F(Variant, ANoteRecordWithOtherFixedValuesIsMadeAndReported) {
     }
 
     // A note of several lines or texts is one a host takes: it is made whole, and reported since the
-    // label note the specification fixes has one line of one text.
+    // label note the interface fixes has one line of one text.
     {
         LabelRecords r(u"A1", 1.0, top());
         KelNoteText texts[2] = {*r.text, second_text};

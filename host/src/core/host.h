@@ -34,7 +34,7 @@ struct Fault {
     kel_status status = KEL_TK_GENERAL_ERROR;
 };
 
-// The answers this host gives where the specification leaves them to the host (host/SCENARIO.md,
+// The answers this host gives where the interface leaves them to the host (host/SCENARIO.md,
 // "options"); the defaults are the answers it gives unless told otherwise.
 struct HostOptions {
     // What KelMenuProcess hands back for a menu ended by a plain KelMenuDelete; none: the caller's
@@ -109,7 +109,7 @@ public:
     const std::vector<std::string>& transcript() const { return transcript_; }
     // A call the host refuses: a transcript line naming the operation in progress, and the status.
     kel_status error(kel_status status, const std::string& what);
-    // A value the host reads that is not the one the specification fixes, in a call the host carries
+    // A value the host reads that is not the one the interface fixes, in a call the host carries
     // out all the same: the same kind of line, ending "(done all the same)".
     void misuse(const std::string& what);
 

@@ -1,6 +1,6 @@
 // Detail notes: made from the note record (the host copies what it keeps, so the caller may free
 // its records at once), shown, taken off and deleted. The record's fields that a host reads and the
-// specification fixes (Part 2.7) are checked: another value is reported, and the note is made all
+// interface fixes are checked: another value is reported, and the note is made all
 // the same, since what a host would make of it is unknown. An unknown note is answered
 // KEL_TK_E_NOT_FOUND without an error line: callers remove stored id ranges the user may have
 // edited.
@@ -29,7 +29,7 @@ bool field_text(const kel_wchar* field, std::size_t units, std::u16string& out) 
     return false;
 }
 
-// The fields of a sound note record that a host reads and the specification fixes (Part 2.7), with
+// The fields of a sound note record that a host reads and the interface fixes, with
 // a value other than the fixed one: each, by its 32-bit offset, with what is expected there.
 std::vector<std::string> unexpected_fields(const KelNoteRecord& rec) {
     std::vector<std::string> found;

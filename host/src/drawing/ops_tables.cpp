@@ -2,7 +2,7 @@
 // shown and deleted. A table the user removed answers 0 rows and columns, and showing or deleting it
 // is answered KEL_TK_E_NOT_FOUND without an error line: callers go over id ranges on purpose.
 // The record's per-column values and the integer after them mean something to a host only as the
-// specification fixes them (-1 each, and 1); other values are reported, and the table is made all
+// interface fixes them (-1 each, and 1); other values are reported, and the table is made all
 // the same, since what a host would make of them is unknown.
 #include <cmath>
 #include <string>
