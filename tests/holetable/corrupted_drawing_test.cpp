@@ -195,7 +195,9 @@ void expect_others_whole(const json& damaged, int victim, const json& options = 
     auto updated = run_on(damaged, update(), options);
     const json after = json::parse(updated.drawing_json());
     EXPECT_EQ(hand_made(after, claimed), hand_made(created(), claimed));
-    if (twin != 0) EXPECT_EQ(listing_of(after, twin), listing_of(damaged, twin)) << "twin " << twin;
+    if (twin != 0) {
+        EXPECT_EQ(listing_of(after, twin), listing_of(damaged, twin)) << "twin " << twin;
+    }
     for (int n : kListings) {
         if (n == victim || n == twin) continue;
         SCOPED_TRACE("listing " + std::to_string(n));
