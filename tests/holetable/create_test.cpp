@@ -215,8 +215,11 @@ TEST(CreateTest, LabelsLieOnTheSheet) {
     ASSERT_EQ(ls.size(), 1u);
     EXPECT_DOUBLE_EQ(ls[0].x, 105);
     EXPECT_DOUBLE_EQ(ls[0].y, 105);
-    for (const auto& note : drawing_of(s)["notes"])
-        if (note["id"] == ls[0].id) EXPECT_EQ(note["position"][2], 0.0);
+    const json drawing = drawing_of(s);
+    for (const auto& note : drawing["notes"]) {
+        if (note["id"] != ls[0].id) continue;
+        EXPECT_EQ(note["position"][2], 0.0);
+    }
 }
 
 // Set Up takes a label size from 1e-9 up, but the stored settings keep six decimals: a size below
