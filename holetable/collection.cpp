@@ -42,7 +42,7 @@ kel_status point_action(KelModelitem* point, kel_status, void* app_data) {
     item.geom_item = *point;
     if (KelGeomitemFeatureGet(point, &item.feature) != KEL_TK_NO_ERROR) return KEL_TK_NO_ERROR;
     mark_present_parameters(listing, &item);
-    if (!item_name_get(point, item.name)) return KEL_TK_NO_ERROR;
+    item_name_get(point, item.name);
     KelPoint handle = nullptr;
     if (KelPointInit(point->owner, point->id, &handle) != KEL_TK_NO_ERROR ||
         KelPointCoordGet(handle, item.model_point) != KEL_TK_NO_ERROR ||
@@ -65,23 +65,24 @@ kel_status axis_action(KelAxis axis, kel_status, void* app_data) {
     if (KelModelitemInit(listing->model, id, KEL_ITEM_AXIS, &item.geom_item) != KEL_TK_NO_ERROR)
         return KEL_TK_NO_ERROR;
     double along[3];
-    {
-        GeomitemdataGuard geometry;
-        if (KelGeomitemdataGet(&item.geom_item, &geometry.data) != KEL_TK_NO_ERROR || geometry.data == nullptr ||
-            geometry.data->kind != KEL_GEOM_LINE)
-            return KEL_TK_NO_ERROR;
-        const KelLinedata& line = geometry.data->data.line;
-        std::memcpy(item.model_point, line.end1, sizeof item.model_point);
-        for (int i = 0; i < 3; ++i) along[i] = line.end1[i] - line.end2[i];
-    }
-    if (KelPntTrfEval(item.model_point, listing->to_csys, item.position) != KEL_TK_NO_ERROR ||
-        KelVectorTrfEval(along, listing->to_csys, along) != KEL_TK_NO_ERROR)
+    GeomitemdataGuard geometry;
+    if (KelGeomitemdataGet(&item.geom_item, &geometry.data) != KEL_TK_NO_ERROR || geometry.data == nullptr ||
+        geometry.data->kind != KEL_GEOM_LINE)
         return KEL_TK_NO_ERROR;
+    const KelLinedata& line = geometry.data->data.line;
+    std::memcpy(item.model_point, line.end1, sizeof item.model_point);
+    for (int i = 0; i < 3; ++i) along[i] = line.end1[i] - line.end2[i];
+    const bool transformed = KelPntTrfEval(item.model_point, listing->to_csys, item.position) == KEL_TK_NO_ERROR &&
+                             KelVectorTrfEval(along, listing->to_csys, along) == KEL_TK_NO_ERROR;
+    // Held until both transforms are done: the order in which a host expects its callers to work.
+    KelGeomitemdataFree(&geometry.data);
+    geometry.data = nullptr;
+    if (!transformed) return KEL_TK_NO_ERROR;
     // The full length counts against the tolerance; either sense along Z is listed.
     if (!(std::fabs(along[0]) <= kListingTolerance && std::fabs(along[1]) <= kListingTolerance))
         return KEL_TK_NO_ERROR;
     if (KelGeomitemFeatureGet(&item.geom_item, &item.feature) != KEL_TK_NO_ERROR) return KEL_TK_NO_ERROR;
-    if (!item_name_get(&item.geom_item, item.name)) return KEL_TK_NO_ERROR;
+    item_name_get(&item.geom_item, item.name);
     mark_present_parameters(listing, &item);
     append(listing, item);
     return KEL_TK_NO_ERROR;
@@ -91,6 +92,8 @@ kel_status axis_action(KelAxis axis, kel_status, void* app_data) {
 
 int item_name_get(const KelModelitem* item, KelName name) {
     const bool read = KelModelitemNameGet(item, name) == KEL_TK_NO_ERROR;
+    // Whatever a refusing host left in the buffer is no name.
+    if (!read) name[0] = 0;
     name[KEL_NAME_SIZE - 1] = 0;
     return read ? 1 : 0;
 }

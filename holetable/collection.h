@@ -21,5 +21,6 @@ int placement_faces_csys_z(const double (*transform)[4], const ListedItem* item)
 // param_present[i] = 1 when the item's feature has a parameter named like the settings' i-th column.
 void mark_present_parameters(const HoleListing* listing, ListedItem* item);
 
-// The item's name, terminated within the buffer whatever the host wrote; 0 when the host has none.
+// The item's name, terminated within the buffer whatever the host wrote; 0, and the name empty, when
+// the host gives none. An item without a name is still listed.
 int item_name_get(const KelModelitem* item, KelName name);

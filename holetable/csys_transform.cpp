@@ -39,8 +39,9 @@ int model_direction_in_drawing(KelMdl drawing, KelView view, const double direct
     const double origin[3] = {0.0, 0.0, 0.0};
     double from[3] = {0.0, 0.0, 0.0};
     double to[3] = {0.0, 0.0, 0.0};
-    if (kel_transform_to_draw(origin, drawing, view_id, from) != KEL_TK_NO_ERROR ||
-        kel_transform_to_draw(direction, drawing, view_id, to) != KEL_TK_NO_ERROR)
+    // A legacy status: only a negative answer is a failure.
+    if (kel_transform_to_draw(origin, drawing, view_id, from) < 0 ||
+        kel_transform_to_draw(direction, drawing, view_id, to) < 0)
         return 0;
     for (int i = 0; i < 3; ++i) out[i] = to[i] - from[i];
     return 1;
@@ -50,7 +51,7 @@ int model_point_to_drawing(KelMdl drawing, KelView view, const double point[3], 
     int32_t view_id = 0;
     if (!drawing_view_id_get(drawing, view, &view_id)) return 0;
     double sheet[3] = {0.0, 0.0, 0.0};
-    if (kel_transform_to_draw(point, drawing, view_id, sheet) != KEL_TK_NO_ERROR) return 0;
+    if (kel_transform_to_draw(point, drawing, view_id, sheet) < 0) return 0;
     for (int i = 0; i < 3; ++i) out[i] = sheet[i];
     return 1;
 }

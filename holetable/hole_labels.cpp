@@ -1,6 +1,7 @@
 #include "holetable/hole_labels.h"
 
 #include "holetable/csys_transform.h"
+#include "holetable/host_guards.h"
 #include "holetable/wide_text.h"
 #include "runtime/bindings/bindings.h"
 
@@ -13,6 +14,37 @@ double text_height(KelMdl drawing, double label_height) {
     double data[KEL_SHEET_DATA_VALUES] = {};
     if (keldb_drawing_sheet_info(drawing, &sheet, data) != 0 && data[0] != 0.0) return label_height / data[0];
     return label_height;
+}
+
+// Set Up keeps any typed height from 1e-9 up, but the stored text has six decimals: a height below
+// 5e-7 reads back as 0 and would draw nothing. A height below what Set Up takes is the drawing's
+// default, as Set Up stores it for a typed one.
+constexpr double kSmallestLabelHeight = 1e-9;
+constexpr double kDefaultLabelHeight = -1.0;
+
+double shown_height(const ListingSettings* settings) {
+    const double height = settings != nullptr ? settings->label_height : kDefaultSettings.label_height;
+    return height >= kSmallestLabelHeight ? height : kDefaultLabelHeight;
+}
+
+// Up and to the right of the hole by its radius along the listing axes. The system's data are read
+// and released for each label, before anything else is asked of the host; without them the label
+// sits on the hole's axis end.
+void label_anchor(const KelModelitem& csys, const ListedItem& item, double anchor[3]) {
+    double x_direction[3] = {};
+    double y_direction[3] = {};
+    {
+        GeomitemdataGuard geometry;
+        if (KelGeomitemdataGet(&csys, &geometry.data) == KEL_TK_NO_ERROR && geometry.data != nullptr &&
+            geometry.data->kind == KEL_GEOM_CSYS) {
+            for (int i = 0; i < 3; ++i) {
+                x_direction[i] = geometry.data->data.csys.x_vector[i];
+                y_direction[i] = geometry.data->data.csys.y_vector[i];
+            }
+        }
+    }
+    const double radius = item.diameter / 2.0;
+    for (int i = 0; i < 3; ++i) anchor[i] = item.model_point[i] + (x_direction[i] + y_direction[i]) * radius;
 }
 }  // namespace
 
@@ -54,25 +86,12 @@ int remove_hole_label(KelMdl drawing, int32_t note) {
 }
 
 int place_hole_labels(KelMdl drawing, KelView view, HoleListing* listing, int32_t count) {
-    double x_direction[3] = {};
-    double y_direction[3] = {};
-    KelGeomitemdata* data = nullptr;
-    if (KelGeomitemdataGet(&listing->csys, &data) == KEL_TK_NO_ERROR && data != nullptr) {
-        for (int i = 0; i < 3; ++i) {
-            x_direction[i] = data->data.csys.x_vector[i];
-            y_direction[i] = data->data.csys.y_vector[i];
-        }
-    }
-    if (data != nullptr) KelGeomitemdataFree(&data);
-
     auto* items = static_cast<ListedItem*>(listing->items);
-    const double height = listing->settings != nullptr ? listing->settings->label_height : kDefaultSettings.label_height;
+    const double height = shown_height(listing->settings);
     for (int32_t k = 0; k < count; ++k) {
         ListedItem& item = items[k];
-        item.label_note = -1;
-        const double radius = item.diameter / 2.0;
         double anchor[3];
-        for (int i = 0; i < 3; ++i) anchor[i] = item.model_point[i] + (x_direction[i] + y_direction[i]) * radius;
+        label_anchor(listing->csys, item, anchor);
         double point[3];
         // A view without identifier cannot place the label: it is left out.
         if (!model_point_to_drawing(drawing, view, anchor, point)) continue;

@@ -118,7 +118,8 @@ int create_listing_table(KelMdl drawing, const double corner[3], const HoleListi
     const int32_t id = keldrw_create_table(drawing, &record, 0);
     *table = id;
     *row_count = 0;
-    if (id < 1) return 0;  // the host made no table
+    // Only a negative answer is a failure: any other is the new table's id.
+    if (id < 0) return 0;
 
     write_text_cell(drawing, id, 2, 1, "Hole Chart");
     write_view_name_cell(drawing, id, view);
@@ -137,7 +138,8 @@ int create_listing_table(KelMdl drawing, const double corner[3], const HoleListi
 }
 
 int append_item_row(KelMdl drawing, int32_t table, const HoleListing* listing, int32_t index, int32_t* row_count) {
-    if (keldrw_add_table_row(drawing, table, *row_count, kRowHeight, 0) != KEL_TK_NO_ERROR) return 0;
+    // Legacy operations may answer a positive value on success: only a negative one means no row.
+    if (keldrw_add_table_row(drawing, table, *row_count, kRowHeight, 0) < 0) return 0;
     *row_count += 1;
     return write_item_row(drawing, table, *row_count, listing, index);
 }
@@ -176,8 +178,8 @@ int clear_row_cells(KelMdl drawing, int32_t table, int32_t row) {
 
 int clear_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row) {
     const int32_t note = keldrw_get_table_cell_note_id(drawing, table, row, column);
-    // An empty cell has no note: nothing to take off.
-    if (note < 1) return 1;
+    // An empty cell has no note (a negative answer); 0 is a note like any other.
+    if (note < 0) return 1;
     keldtl_display(drawing, KEL_NOTE_KIND, note, KEL_NOTE_HIDE);
     keldtl_delete(drawing, 0, KEL_NOTE_KIND, note);
     return 1;

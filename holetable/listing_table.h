@@ -19,7 +19,8 @@ void format_number(char* out, int32_t decimals, double value);
 void parameter_reference_text(kel_wchar* out, const kel_wchar* name, int32_t feature_id);
 
 // Every operation answers 1, except create_listing_table when the host made no table and append_item_row
-// when it added no row: they answer 0 and write nothing. Other table and note statuses are not examined.
+// when it added no row (a negative answer; any other is success, a table id of 0 included): they
+// answer 0 and write nothing. Other table and note statuses are not examined.
 int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
                          int32_t* row_count, KelView view);
 int write_view_name_cell(KelMdl drawing, int32_t table, KelView view);

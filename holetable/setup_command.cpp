@@ -150,14 +150,17 @@ int32_t setup_param_add(void* data, int32_t) {
 
 int32_t setup_param_delete(void* data, int32_t) {
     ListingSettings& s = settings_of(data);
+    // The host's list ends at an empty string, so an empty name (a stored text that starts with a
+    // blank) cannot be offered: only the names that can be chosen are.
     int32_t n = param_count(s);
-    if (n == 0) {
+    std::vector<kel_wchar*> list;
+    for (int32_t i = 0; i < n; ++i)
+        if (param_list(s)[i][0] != 0) list.push_back(param_list(s)[i]);
+    if (list.empty()) {
         show_message("USER No parameters set");
         return 0;
     }
     kel_wchar empty[1] = {0};
-    std::vector<kel_wchar*> list;
-    for (int32_t i = 0; i < n; ++i) list.push_back(param_list(s)[i]);
     list.push_back(empty);
 
     kel_wchar** selected = nullptr;

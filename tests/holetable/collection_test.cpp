@@ -10,6 +10,8 @@
 
 #include "holetable/collection.h"
 #include "holetable/csys_transform.h"
+#include "holetable/hole_labels.h"
+#include "holetable/listing_table.h"
 #include "holetable/storage.h"
 #include "holetable/wide_text.h"
 #include "in_process_host.h"
@@ -74,7 +76,11 @@ const json kModels = json::parse(R"({
                     { "id": 32, "name": "DOWN", "ends": [[5,0,10],[5,0,0]] },
                     { "id": 33, "name": "HALF_TOL", "ends": [[0.0000005,0,0],[0,0,10]] },
                     { "id": 34, "name": "TEN_TOL", "ends": [[0.00001,0,0],[0,0,10]] },
-                    { "id": 35, "name": "ACROSS", "ends": [[0,0,0],[10,0,0]] } ] }
+                    { "id": 35, "name": "ACROSS", "ends": [[0,0,0],[10,0,0]] },
+                    { "id": 36, "name": "X_AT_TOL", "ends": [[0.000001,0,0],[0,0,10]] },
+                    { "id": 37, "name": "Y_AT_TOL", "ends": [[0,0,0],[0,0.000001,10]] },
+                    { "id": 38, "name": "X_PAST_TOL", "ends": [[0.0000011,0,0],[0,0,10]] },
+                    { "id": 39, "name": "Y_PAST_TOL", "ends": [[0,0,0],[0,0.0000011,10]] } ] }
       ] },
     { "name": "PLATE_DRW", "type": "drawing",
       "views": [ { "id": 1, "name": "TOP", "model": "PLATE", "scale": 0.5, "origin": [100,150] },
@@ -139,6 +145,8 @@ public:
         return out;
     }
 
+    kel::host::Host& host() { return host_.host(); }
+
     KelMdl plate = nullptr;
     KelMdl drawing = nullptr;
 
@@ -162,6 +170,9 @@ std::vector<int32_t> features(const Listed& l) {
     for (const auto& i : l.items) ids.push_back(i.feature.id);
     return ids;
 }
+// The ASCII names of the plate, for messages.
+std::string narrow(std::u16string_view name) { return std::string(name.begin(), name.end()); }
+
 std::vector<std::u16string> names(const Listed& l) {
     std::vector<std::u16string> out;
     for (const auto& i : l.items) out.emplace_back(i.name);
@@ -212,10 +223,11 @@ TEST_F(CollectionTest, DatumAxesAlongZEitherWay) {
     const Listed axes = collect(collect_datum_axes, listing(kListDatumAxes));
     EXPECT_EQ(axes.result, 1);
     std::vector<std::u16string> got = names(axes);
-    for (const char16_t* listed : {u"UP", u"DOWN", u"HALF_TOL", u"HOLELIKE"})
-        EXPECT_NE(std::find(got.begin(), got.end(), listed), got.end()) << std::string(listed, listed + 2);
-    for (const char16_t* skipped : {u"TEN_TOL", u"ACROSS"})
-        EXPECT_EQ(std::find(got.begin(), got.end(), skipped), got.end());
+    // Ends that differ by exactly the tolerance across Z pass.
+    for (const char16_t* listed : {u"UP", u"DOWN", u"HALF_TOL", u"HOLELIKE", u"X_AT_TOL", u"Y_AT_TOL"})
+        EXPECT_NE(std::find(got.begin(), got.end(), listed), got.end()) << narrow(listed);
+    for (const char16_t* skipped : {u"TEN_TOL", u"ACROSS", u"X_PAST_TOL", u"Y_PAST_TOL"})
+        EXPECT_EQ(std::find(got.begin(), got.end(), skipped), got.end()) << narrow(skipped);
     for (const auto& i : axes.items) {
         if (std::u16string(i.name) != u"DOWN") continue;
         EXPECT_EQ(i.geom_item.type, KEL_ITEM_AXIS);
@@ -403,6 +415,215 @@ TEST(CollectionFaults, HostErrorSkipsOnlyTheItemBeingRead) {
                 EXPECT_LE(gone.size(), 1u);
             }
         }
+    }
+}
+
+// The plate's host seen through relays: each relayed operation is logged in call order, and the
+// legacy operations that answer a status may answer their success with another value than 0, as
+// some hosts do.
+std::vector<std::string> g_calls;
+int32_t g_legacy_success = 0;
+
+template <class Op, bool LegacyStatus, class Words = std::make_index_sequence<1 + Op::words>>
+struct Relay;
+template <class Op, bool LegacyStatus, std::size_t... I>
+struct Relay<Op, LegacyStatus, std::index_sequence<I...>> {
+    static_assert(Op::variant == kel::Variant::standard, "the host receives the context handle and the words");
+    template <std::size_t>
+    using word = kel_word;
+    static inline kel_op_address real = nullptr;
+    static kel_word fn(word<I>... w) {
+        g_calls.emplace_back(Op::name);
+        const kel_word result = reinterpret_cast<kel_word (*)(word<I>...)>(real)(w...);
+        if (LegacyStatus && kel::words::from_word<int32_t>(result) == KEL_TK_NO_ERROR)
+            return kel::words::to_word(g_legacy_success);
+        return result;
+    }
+};
+
+// The binding's cached address, so that the next call looks the operation up in the table again.
+template <class B>
+struct core_of;
+template <kel::bind::fixed_string Name, std::size_t N, kel::Variant V, class Sig>
+struct core_of<kel::bind::binding<Name, N, V, Sig>> {
+    using type = kel::bind::core<Name, N, V>;
+};
+template <const auto& B>
+void forget_binding() {
+    core_of<std::remove_cvref_t<decltype(B)>>::type::cache = nullptr;
+}
+
+class Relayed {
+public:
+    explicit Relayed(int32_t legacy_success = KEL_TK_NO_ERROR)
+        : table_(startup_table()), entries_(table_, table_ + startup_table_count()) {
+        namespace op = kel::host::catalogue;
+        relay<op::KelGeomitemdataGet, false, ::KelGeomitemdataGet>();
+        relay<op::KelGeomitemdataFree, false, ::KelGeomitemdataFree>();
+        relay<op::KelPntTrfEval, false, ::KelPntTrfEval>();
+        relay<op::KelVectorTrfEval, false, ::KelVectorTrfEval>();
+        relay<op::keldtl_create, false, ::keldtl_create>();
+        relay<op::kel_transform_to_draw, true, ::kel_transform_to_draw>();
+        relay<op::keldrw_add_table_row, true, ::keldrw_add_table_row>();
+        g_calls.clear();
+        g_legacy_success = legacy_success;
+        startup_keep_table(entries_.data(), static_cast<int32_t>(entries_.size()));
+    }
+    ~Relayed() {
+        startup_keep_table(table_, static_cast<int32_t>(entries_.size()));
+        for (auto forget : forgets_) forget();
+    }
+    Relayed(const Relayed&) = delete;
+    Relayed& operator=(const Relayed&) = delete;
+
+    // The logged calls of these operations, in order.
+    static std::vector<std::string> calls(std::initializer_list<const char*> ops) {
+        std::vector<std::string> out;
+        for (const auto& call : g_calls)
+            if (std::find(ops.begin(), ops.end(), call) != ops.end()) out.push_back(call);
+        return out;
+    }
+
+private:
+    template <class Op, bool LegacyStatus, const auto& Binding>
+    void relay() {
+        const std::string key = kel::host::op_key(Op::name);
+        for (auto& entry : entries_) {
+            if (key != entry.name) continue;
+            Relay<Op, LegacyStatus>::real = entry.address;
+            entry.address = reinterpret_cast<kel_op_address>(&Relay<Op, LegacyStatus>::fn);
+        }
+        forget_binding<Binding>();
+        forgets_.push_back(&forget_binding<Binding>);
+    }
+
+    const kel_op_entry* table_;
+    std::vector<kel_op_entry> entries_;
+    std::vector<void (*)()> forgets_;
+};
+
+// The holes 10, 15 and 16 of the plate, listed in the top view through CS0.
+struct TopHoles {
+    explicit TopHoles(Plate& plate) : plate_(plate), listing(plate.listing(kListHoles)) {
+        EXPECT_TRUE(drawing_view_get(plate.drawing, 1, &top));
+        const KelModelitem cs0{KEL_ITEM_CSYS, 5, plate.plate};
+        listing.csys = cs0;
+        EXPECT_EQ(check_csys_orientation(plate.drawing, top, &cs0, listing.to_csys), 1);
+        EXPECT_EQ(collect_holes(&listing), 1);
+    }
+    ~TopHoles() {
+        if (listing.items != nullptr) KelArrayFree(&listing.items);
+    }
+    TopHoles(const TopHoles&) = delete;
+    TopHoles& operator=(const TopHoles&) = delete;
+
+    int32_t count() const {
+        int32_t n = 0;
+        KelArraySizeGet(listing.items, &n);
+        return n;
+    }
+    ListedItem& item(int32_t k) { return static_cast<ListedItem*>(listing.items)[k]; }
+
+    Plate& plate_;
+    KelView top = nullptr;
+    HoleListing listing;
+};
+
+// A host whose legacy status operations answer 1 on success: only negative answers are failures.
+TEST(LegacySuccess, PositiveAnswersAreNoFailures) {
+    Plate plate;
+    Relayed host(1);
+    TopHoles holes(plate);
+    ASSERT_EQ(holes.count(), 3);
+
+    const double point[3] = {10, 10, 0};
+    double sheet[3] = {};
+    EXPECT_EQ(model_point_to_drawing(plate.drawing, holes.top, point, sheet), 1);
+    EXPECT_EQ(sheet[0], 105);
+    EXPECT_EQ(sheet[1], 155);
+
+    const double corner[3] = {20, 400, 0};
+    int32_t table = 0, rows = 0;
+    ASSERT_EQ(create_listing_table(plate.drawing, corner, &holes.listing, &table, &rows, holes.top), 1);
+    EXPECT_EQ(append_item_row(plate.drawing, table, &holes.listing, 0, &rows), 1);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(keldrw_count_table_rows(plate.drawing, table), 3);
+    EXPECT_GE(keldrw_get_table_cell_note_id(plate.drawing, table, 3, 2), 0);
+
+    place_hole_labels(plate.drawing, holes.top, &holes.listing, holes.count());
+    for (int32_t k = 0; k < holes.count(); ++k) EXPECT_GE(holes.item(k).label_note, 0) << k;
+}
+
+// Table ids start at 0 in this drawing: table 0 is a table like any other.
+TEST(ListingTables, TableIdZeroIsATable) {
+    Plate plate;
+    plate.host().db.model_named("PLATE_DRW")->content.next_table_id = 0;
+    TopHoles holes(plate);
+    const double corner[3] = {20, 400, 0};
+    int32_t table = -1, rows = 0;
+    ASSERT_EQ(create_listing_table(plate.drawing, corner, &holes.listing, &table, &rows, holes.top), 1);
+    EXPECT_EQ(table, 0);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(append_item_row(plate.drawing, table, &holes.listing, 0, &rows), 1);
+    EXPECT_EQ(keldrw_count_table_rows(plate.drawing, table), 3);
+}
+
+// Geometry data are held only while the host expects it: the listing system's for one label's
+// anchor, read again for each label; an axis's until its point and direction are transformed.
+TEST(HostCallOrder, GeometryDataReleasedWhereTheHostExpects) {
+    Plate plate;
+    TopHoles holes(plate);
+    ASSERT_EQ(holes.count(), 3);
+    {
+        Relayed host;
+        place_hole_labels(plate.drawing, holes.top, &holes.listing, 3);
+        std::vector<std::string> per_label = {"KelGeomitemdataGet", "KelGeomitemdataFree", "kel_transform_to_draw",
+                                              "keldtl_create"};
+        std::vector<std::string> expected;
+        for (int k = 0; k < 3; ++k) expected.insert(expected.end(), per_label.begin(), per_label.end());
+        EXPECT_EQ(Relayed::calls({"KelGeomitemdataGet", "KelGeomitemdataFree", "kel_transform_to_draw",
+                                  "keldtl_create"}),
+                  expected);
+    }
+    {
+        Relayed host;
+        HoleListing axes = plate.listing(kListDatumAxes);
+        ASSERT_EQ(collect_datum_axes(&axes), 1);
+        KelArrayFree(&axes.items);
+        const auto calls =
+            Relayed::calls({"KelGeomitemdataGet", "KelPntTrfEval", "KelVectorTrfEval", "KelGeomitemdataFree"});
+        const std::vector<std::string> per_axis = {"KelGeomitemdataGet", "KelPntTrfEval", "KelVectorTrfEval",
+                                                   "KelGeomitemdataFree"};
+        std::vector<std::string> expected;
+        for (std::size_t k = 0; k < std::max<std::size_t>(1, calls.size() / per_axis.size()); ++k)
+            expected.insert(expected.end(), per_axis.begin(), per_axis.end());
+        EXPECT_EQ(calls, expected);
+    }
+}
+
+// A name the host cannot give leaves the datum point or axis listed, without a name.
+TEST(CollectionFaults, ItemWithoutANameIsListedUnnamed) {
+    using Collection = int (*)(HoleListing*);
+    struct Case {
+        const char* what;
+        Collection collect;
+        int32_t kind;
+    } cases[] = {
+        {"datum points", collect_datum_points, kListDatumPoints},
+        {"datum axes", collect_datum_axes, kListDatumAxes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::u16string> all;
+        {
+            Plate plate;
+            all = names(plate.collect(c.collect, plate.listing(c.kind)));
+        }
+        ASSERT_GE(all.size(), 2u);
+        Plate plate({{"KelModelitemNameGet", 1, KEL_TK_GENERAL_ERROR}});
+        std::vector<std::u16string> expected = all;
+        expected[0].clear();
+        EXPECT_EQ(names(plate.collect(c.collect, plate.listing(c.kind))), expected);
     }
 }
 

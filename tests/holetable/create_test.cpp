@@ -174,17 +174,83 @@ TEST(CreateTest, LabelHeightsOverTheSheetFactor) {
 }
 
 TEST(CreateTest, DatumAxesHaveThreeFixedColumnsAndNoLabels) {
+    using Row = std::vector<std::string>;
+    struct Case {
+        const char* dsp;
+        std::vector<double> widths;
+        Row title, heading, item;
+    } cases[] = {
+        {"", {10, 10, 10}, {"", "Hole Chart", "TOP"}, {"Axis Name", "X", "Y"}, {"A_1", "5.000", "6.000"}},
+        // The first parameter column is the fourth.
+        {"DEPTH ", {10, 10, 10, 30}, {"", "Hole Chart", "TOP", ""}, {"Axis Name", "X", "Y", "DEPTH"},
+         {"A_1", "5.000", "6.000", "&DEPTH:FID_310"}},
+    };
     json axis = {{"id", 311}, {"name", "A_1"}, {"ends", {{5, 6, 0}, {5, 6, 10}}}};
-    json feature = {{"id", 310}, {"type", 926}, {"axes", json::array({axis})}};
-    const json features = json::array({feature});
-    auto s = run(scenario(features, defaults_with_rows(-1), leave(create("Datum Axes", "TOP", "CS0", {{20, 400}}))));
+    json feature = {{"id", 310}, {"type", 926}, {"params", {{"DEPTH", 5.0}}}, {"axes", json::array({axis})}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dsp);
+        auto sc = scenario(json::array({feature}), defaults_with_rows(-1),
+                           leave(create("Datum Axes", "TOP", "CS0", {{20, 400}})));
+        sc["models"][2]["extdata"][0]["slots"].push_back({{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", c.dsp}});
+        auto s = run(sc);
+        EXPECT_RAN_OK(s);
+        auto ts = tables(s);
+        ASSERT_EQ(ts.size(), 1u);
+        EXPECT_EQ(ts[0].widths, c.widths);
+        ASSERT_EQ(ts[0].rows.size(), 3u);
+        EXPECT_EQ(ts[0].rows[0], c.title);
+        EXPECT_EQ(ts[0].rows[1], c.heading);
+        EXPECT_EQ(ts[0].rows[2], c.item);
+        EXPECT_TRUE(labels(s).empty());
+    }
+}
+
+// A label sits on the sheet, whatever the depth of the hole's end in the view.
+TEST(CreateTest, LabelsLieOnTheSheet) {
+    json raised = hole(10, 10.0, 0, 0);
+    raised["axes"][0]["ends"] = {{0.0, 0.0, 7.0}, {0.0, 0.0, 2.0}};
+    auto s = run(scenario(raised, defaults_with_rows(-1), leave(create("Holes", "TOP", "CS0", {{20, 400}}))));
     EXPECT_RAN_OK(s);
-    auto ts = tables(s);
-    ASSERT_EQ(ts.size(), 1u);
-    EXPECT_EQ(ts[0].rows[0], (std::vector<std::string>{"", "Hole Chart", "TOP"}));
-    EXPECT_EQ(ts[0].rows[1], (std::vector<std::string>{"Axis Name", "X", "Y"}));
-    EXPECT_EQ(ts[0].rows[2], (std::vector<std::string>{"A_1", "5.000", "6.000"}));
-    EXPECT_TRUE(labels(s).empty());
+    auto ls = labels(s);
+    ASSERT_EQ(ls.size(), 1u);
+    EXPECT_DOUBLE_EQ(ls[0].x, 105);
+    EXPECT_DOUBLE_EQ(ls[0].y, 105);
+    const json drawing = drawing_of(s);
+    for (const auto& note : drawing["notes"]) {
+        if (note["id"] != ls[0].id) continue;
+        EXPECT_EQ(note["position"][2], 0.0);
+    }
+}
+
+// Set Up takes a label size from 1e-9 up, but the stored settings keep six decimals: a size below
+// 5e-7 comes back as 0, and the labels are then drawn at the drawing's default height, not at none.
+TEST(CreateTest, LabelSizeTooSmallToStoreGivesTheDefaultHeight) {
+    struct Case {
+        const char* size;
+        const char* stored;
+        double height;  // negative: the drawing's default
+    } cases[] = {
+        {"1e-9", "0 3 0.000000 -1 1 -1", -1},
+        {"4e-7", "0 3 0.000000 -1 1 -1", -1},
+        {"0.5", "0 3 0.500000 -1 1 -1", 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const json set_up = command("Set Up", json{{{"menu", "List Setup"}, {"pick", "Label Size"}},
+                                                   {{"answer", c.size}},
+                                                   {{"menu", "List Setup"}, {"pick", "List Setup"}}});
+        auto s = run(scenario({hole(10, 10.0, 0, 0)}, defaults_with_rows(-1),
+                              leave(concat({set_up, create("Holes", "TOP", "CS0", {{20, 400}})}))));
+        EXPECT_RAN_OK(s);
+        EXPECT_EQ(slot(s, "L1SN"), c.stored);
+        auto ls = labels(s);
+        ASSERT_EQ(ls.size(), 1u);
+        if (c.height < 0) {
+            EXPECT_LT(ls[0].height, 0);
+        } else {
+            EXPECT_DOUBLE_EQ(ls[0].height, c.height);
+        }
+    }
 }
 
 // The host refuses the first label: the stored range covers the labels that exist, never the cell

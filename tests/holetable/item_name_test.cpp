@@ -1,5 +1,5 @@
 // Names the host writes into a fixed buffer are outside input: one that fills every unit still ends
-// within the buffer.
+// within the buffer, and what a refusing host left there is no name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,12 @@ kel_word name_without_terminator(kel_word, kel_word, kel_word name) {
     return KEL_TK_NO_ERROR;
 }
 
-kel_word name_refused(kel_word, kel_word, kel_word) { return static_cast<kel_word>(KEL_TK_GENERAL_ERROR); }
+// Refuses after writing part of a name.
+kel_word name_refused(kel_word, kel_word, kel_word name) {
+    auto* out = reinterpret_cast<kel_wchar*>(name);
+    for (int i = 0; i < 4; ++i) out[i] = u'N';
+    return static_cast<kel_word>(KEL_TK_GENERAL_ERROR);
+}
 
 // A host of one operation, in place of the binding's cached one while the test runs.
 class OneOperationHost {
@@ -49,12 +54,12 @@ TEST(ItemNameGet, FullBufferFromTheHostIsTerminatedAtTheLastUnit) {
     EXPECT_EQ(std::u16string(name), std::u16string(KEL_NAME_SIZE - 1, u'N'));
 }
 
-TEST(ItemNameGet, RefusedNameSkipsTheItem) {
+TEST(ItemNameGet, RefusedNameIsEmpty) {
     OneOperationHost host(name_refused);
     const KelModelitem point{KEL_ITEM_POINT, 21, nullptr};
     KelName name{};
     EXPECT_EQ(item_name_get(&point, name), 0);
-    EXPECT_EQ(name[KEL_NAME_SIZE - 1], 0);
+    EXPECT_EQ(std::u16string(name), u"");
 }
 
 }  // namespace

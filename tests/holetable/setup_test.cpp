@@ -208,6 +208,34 @@ TEST(SetUpTest, ParameterColumnsWhenThereAreNone) {
     EXPECT_EQ(lines_starting(s, "info "), Lines{R"(info "param.txt" | Parameters set for columns in hole listing..)"});
 }
 
+// A stored name text that starts with a blank holds an empty name, which the host's list of choices
+// cannot carry (it ends at an empty string): only the names that can be chosen are offered.
+TEST(SetUpTest, DeleteOffersOnlyNamesThatCanBeChosen) {
+    struct Case {
+        const char* what;
+        const char* dsp;
+        std::string steps;
+        Lines shown;  // choices and the message of no names
+        const char* stored;
+    } cases[] = {
+        {"an empty name before another", " A ", R"({ "choose": "A" },)",
+         {R"(choose "Params" from "A": "A")"}, " "},
+        {"empty names only", "  ", "", {R"(message "USER No parameters set": "No parameters set")"}, "  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = run(set_up(R"({ "menu": "List Setup", "pick": "Param Column" },
+                               { "menu": "List Cols", "pick": "Delete" },)" + c.steps +
+                            R"({ "menu": "List Cols", "pick": "List Cols" })"),
+                     drawing_with("HOLETABLE", "0 3 -1.000000 -1 1 -1", c.dsp));
+        EXPECT_RAN_OK(s);
+        Lines shown = lines_starting(s, "choose ");
+        for (const auto& line : lines_starting(s, "message \"USER No")) shown.push_back(line);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(slot_value(s, "DSP"), c.stored);
+    }
+}
+
 TEST(SetUpTest, ClassFoundWithoutRegardToCaseAndOnlyByItsWholeName) {
     struct Case {
         const char* cls;
