@@ -90,6 +90,7 @@ int place_hole_labels(KelMdl drawing, KelView view, HoleListing* listing, int32_
     const double height = shown_height(listing->settings);
     for (int32_t k = 0; k < count; ++k) {
         ListedItem& item = items[k];
+        item.label_note = kNoLabel;
         double anchor[3];
         label_anchor(listing->csys, item, anchor);
         double point[3];

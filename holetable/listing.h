@@ -24,7 +24,9 @@ struct ListedItem {
     double model_point[3];    // in the listed solid's coordinates
     double position[3];       // in listing coordinates
     int32_t param_present[kMaxParamNames];
-    int32_t label_note;       // id of the hole's label note; 0 until placed, and for points and axes
+    // Id of the hole's label note, 0 included; -1 when placing gave it none. Points and axes keep the
+    // 0 of the zero-filled item, which is no note of theirs: only hole listings have labels.
+    int32_t label_note;
 };
 #if defined(_WIN32) && !defined(_WIN64)
 #pragma pack(pop)

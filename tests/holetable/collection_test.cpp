@@ -554,6 +554,23 @@ TEST(LegacySuccess, PositiveAnswersAreNoFailures) {
     for (int32_t k = 0; k < holes.count(); ++k) EXPECT_GE(holes.item(k).label_note, 0) << k;
 }
 
+// Note ids start at 0 in this drawing: the first label is note 0 and keeps it; a label the host
+// refuses, or that the view cannot place, is -1.
+TEST(HoleLabels, NoteIdZeroIsALabelAndMinusOneIsNone) {
+    Plate plate({{"keldtl_create", 2, KEL_TK_GENERAL_ERROR}});
+    plate.host().db.model_named("PLATE_DRW")->content.next_note_id = 0;
+    TopHoles holes(plate);
+    ASSERT_EQ(holes.count(), 3);
+    EXPECT_EQ(place_hole_labels(plate.drawing, holes.top, &holes.listing, 3), 1);
+    EXPECT_EQ(holes.item(0).label_note, 0);
+    EXPECT_EQ(holes.item(1).label_note, kNoLabel);
+    EXPECT_EQ(holes.item(2).label_note, 1);
+
+    const KelView gone = reinterpret_cast<KelView>(uintptr_t{0xBAD});
+    EXPECT_EQ(place_hole_labels(plate.drawing, gone, &holes.listing, 3), 1);
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(holes.item(k).label_note, kNoLabel) << k;
+}
+
 // Table ids start at 0 in this drawing: table 0 is a table like any other.
 TEST(ListingTables, TableIdZeroIsATable) {
     Plate plate;
