@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/holetable/drawing_invariants.h"
+#include "tests/holetable/host_variant.h"
 #include "tests/holetable/listing_drawing.h"
 
 namespace {
@@ -97,6 +98,7 @@ std::string scratch_dir() {
 
 kelmar::Session session_of(json scenario, const std::string& start) {
     scenario["options"]["working_dir"] = scratch_dir();
+    host_variant::apply(scenario);
     auto s = kelmar::Session::from_json(scenario.dump());
     if (!start.empty()) s.load_drawing_json(start);
     return s;

@@ -11,11 +11,13 @@
 #include "host/src/optable.h"
 #include "runtime/bindings/bindings.h"
 #include "runtime/startup_state.h"
+#include "tests/holetable/host_variant.h"
 
 class InProcessHost {
 public:
     explicit InProcessHost(const nlohmann::json& drawing, std::vector<kel::host::Fault> faults = {})
-        : host_(kel::host::Database::from_json(drawing), {}, std::move(faults)), scope_(host_) {
+        : host_(kel::host::Database::from_json(drawing), {}, std::move(faults), host_variant::host_options()),
+          scope_(host_) {
         startup_reset();
         startup_keep_context(host_.context());
         startup_keep_table(table_.data(), table_.count());

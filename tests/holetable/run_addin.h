@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/session.h"
+#include "tests/holetable/host_variant.h"
 
 namespace addin {
 
@@ -31,6 +32,7 @@ inline kelmar::Session run(const std::string& scenario_json, const std::string& 
     fs::create_directories(dir);
     auto scenario = nlohmann::json::parse(scenario_json);
     scenario["options"]["working_dir"] = dir.string();
+    host_variant::apply(scenario);
     auto session = kelmar::Session::from_json(scenario.dump());
     if (!drawing_json.empty()) session.load_drawing_json(drawing_json);
     session.run(HOLETABLE_ADDIN);
