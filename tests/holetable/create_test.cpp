@@ -132,6 +132,19 @@ TEST(CreateTest, AViewHostsOneSetOfHoleLabels) {
     EXPECT_EQ(labels(s).size(), 2u);
 }
 
+// Only hole listings carry labels: a view holding a datum-point listing takes a hole listing.
+TEST(CreateTest, AViewWithADatumListingTakesAHoleListing) {
+    const json features = {hole_row(10, 4.0, 0, 0, 2, 10),
+                           {{"id", 300}, {"type", 931}, {"points", {{{"id", 301}, {"name", "PNT0"}, {"at", {1, 2, 3}}}}}}};
+    auto s = run(scenario(features, defaults_with_rows(-1),
+                          leave(concat({create("Datum Points", "TOP", "CS0", {{80, 400}}),
+                                        create("Holes", "TOP", "CS0", {{20, 400}})}))));
+    EXPECT_RAN_OK(s);
+    EXPECT_TRUE(lines_starting(s, "message \"USER One view").empty());
+    EXPECT_EQ(slot(s, "NL"), 2);
+    EXPECT_EQ(labels(s).size(), 2u);
+}
+
 TEST(CreateTest, CellsOfParametersDecimalsAndViewNames) {
     // Two parameter columns; the second hole lacks DIA2. No decimals. A view without a name.
     const json features = {hole(10, 6.35, 12.7, 0.4, {{"DEPTH", 5.0}, {"DIA2", 3.0}}), hole(12, 10.0, 30.2, -1.6, {{"DEPTH", 7.0}})};

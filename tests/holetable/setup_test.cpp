@@ -272,6 +272,8 @@ TEST(SetUpTest, StoredTextsAreReadSafely) {
     } cases[] = {
         {"parameter text without its final blank loses the last name", "0 3 -1.0 -1 1 -1", "A B", "0 3 -1.000000 -1 1 -1", "A "},
         {"fields out of their ranges take their defaults", "0 4000000 5000.0 -7 9 12", "", "0 3 -1.000000 -1 1 -1", ""},
+        {"12 decimals take the default alone", "0 12 2.5 5 0 2", "", "0 3 2.500000 5 0 2", ""},
+        {"a label size of 500 takes the default alone", "0 4 500.0 5 0 2", "", "0 4 -1.000000 5 0 2", ""},
         {"a number past 32 bits leaves every default", "0 99999999999 1.0 5 0 0", "", "0 3 -1.000000 -1 1 -1", ""},
         {"fewer than six fields leave every default", "0 5 2.0", "", "0 3 -1.000000 -1 1 -1", ""},
         {"a name longer than 31 characters is cut", "0 3 -1.0 -1 1 -1", long_name + " B ", "0 3 -1.000000 -1 1 -1",
