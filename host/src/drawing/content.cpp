@@ -20,6 +20,13 @@ std::u16string Note::text() const {
     return out;
 }
 
+double Table::row_top(int32_t row) {
+    const auto index = static_cast<std::size_t>(row - 1);
+    if (tops.size() < heights.size() + 1) tops.resize(heights.size() + 1);
+    for (; tops_valid < index; ++tops_valid) tops[tops_valid + 1] = tops[tops_valid] + heights[tops_valid];
+    return tops[index];
+}
+
 Table* DrawingContent::table(int32_t id) {
     for (Table& t : tables) {
         if (t.id == id) return &t;

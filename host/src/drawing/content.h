@@ -3,6 +3,8 @@
 // notes) made one right after another have consecutive ids.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -47,6 +49,16 @@ struct Table {
 
     int32_t rows() const { return static_cast<int32_t>(heights.size()); }
     int32_t columns() const { return static_cast<int32_t>(widths.size()); }
+
+    // How far below the corner row `row` (from 1) starts. The sums are kept, so that writing every
+    // cell of a long table costs no more than the table's length.
+    double row_top(int32_t row);
+    // Rows were added or removed from row index `index` (from 0) on.
+    void rows_changed_from(std::size_t index) { tops_valid = std::min(tops_valid, index); }
+
+private:
+    std::vector<double> tops{0.0};  // tops[r]: the heights of rows 0 to r - 1
+    std::size_t tops_valid = 0;     // tops[0..tops_valid] hold
 };
 
 struct DrawingContent {

@@ -93,6 +93,7 @@ kel_status keldrw_add_table_row(KelMdl drawing, int32_t table, int32_t after_row
     }
     if (!good_size(height)) return h.error(KEL_TK_BAD_INPUTS, "row height " + number_text(height) + ": finite and above 0");
     t->heights.insert(t->heights.begin() + after_row, height);
+    t->rows_changed_from(static_cast<std::size_t>(after_row));
     t->cells.insert(t->cells.begin() + after_row, std::vector<int32_t>(t->widths.size(), 0));
     h.note(table_text(table) + " row added after row " + std::to_string(after_row));
     return KEL_TK_NO_ERROR;
@@ -109,6 +110,7 @@ kel_status keldrw_delete_table_row(KelMdl drawing, int32_t table, int32_t row, i
     if (row < 1 || row > t->rows()) return h.error(KEL_TK_BAD_INPUTS, table_text(table) + " has no row " + std::to_string(row));
     std::vector<int32_t> notes = t->cells[static_cast<std::size_t>(row - 1)];
     t->heights.erase(t->heights.begin() + (row - 1));
+    t->rows_changed_from(static_cast<std::size_t>(row - 1));
     t->cells.erase(t->cells.begin() + (row - 1));
     for (int32_t note : notes) m->content.notes.erase(note);
     h.note(table_text(table) + " row " + std::to_string(row) + " deleted");
@@ -157,7 +159,7 @@ kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t col
     // The note sits at the cell's top-left corner.
     note.position = t->corner;
     for (int32_t c = 1; c < column; ++c) note.position[0] += t->widths[static_cast<std::size_t>(c - 1)];
-    for (int32_t r = 1; r < row; ++r) note.position[1] -= t->heights[static_cast<std::size_t>(r - 1)];
+    note.position[1] -= t->row_top(row);
     note.cell_table = table;
     note.cell_row = static_cast<std::size_t>(row - 1);
     note.cell_column = static_cast<std::size_t>(column - 1);
