@@ -412,6 +412,29 @@ TEST(CorruptedDrawingTest, CreateAfterADamagedCountTakesAFreeNumber) {
     }
 }
 
+// Label fields no Create writes, as an emptied listing of another writer may have stored them: the
+// listing stays, its tables are rebuilt and removed as any listing's, and its labels are left alone.
+TEST(CorruptedDrawingTest, LabelFieldsNoCreateWritesLeaveTheListing) {
+    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
+    for (const auto& labels : {std::pair<long, long>{31, 200000}, std::pair<long, long>{-3, 36}}) {
+        SCOPED_TRACE(std::to_string(labels.first) + " " + std::to_string(labels.second));
+        json damaged = created();
+        record(1, {{6, labels.first}, {7, labels.second}})(damaged);
+        auto refused = run_on(damaged, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
+                                                                {{"select", "csys"}, {"view", "TOP"}, {"csys", "CS0"}},
+                                                                {{"select", "csys"}, {"cancel", true}}}));
+        EXPECT_EQ(addin::lines_starting(refused, "message \"USER One view may not host").size(), 1u);
+        const json after = json::parse(run_on(damaged, update()).drawing_json());
+        EXPECT_EQ(hand_made(after), hand_made(created()));
+        EXPECT_EQ(listing_of(after, 1)["tables"], listing_of(clean_update, 1)["tables"]);
+        for (int n : {2, 3}) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+        const json deleted = json::parse(run_on(damaged, remove(2)).drawing_json());
+        EXPECT_TRUE(listing_of(deleted, 1).is_null());
+        EXPECT_EQ(hand_made(deleted), hand_made(created()));
+        for (int n : {2, 3}) EXPECT_EQ(listing_of(deleted, n), listing_of(damaged, n)) << "listing " << n;
+    }
+}
+
 // Tables and labels edited by hand are the listing's still: Update rebuilds it as it would the
 // untouched drawing.
 TEST(CorruptedDrawingTest, HandEditsStillRebuild) {

@@ -132,6 +132,23 @@ TEST(CreateTest, AViewHostsOneSetOfHoleLabels) {
     EXPECT_EQ(labels(s).size(), 2u);
 }
 
+// A host that cannot make the array of items has failed: Create stops without telling the drafter
+// that the model has none, and draws nothing.
+TEST(CreateTest, ItemsTheHostCannotHoldStopQuietly) {
+    auto sc = scenario(hole_row(10, 4.0, 0, 0, 2, 10), defaults_with_rows(-1),
+                       leave(command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
+                                                    {{"select", "csys"}, {"view", "TOP"}, {"csys", "CS0"}}})));
+    // The first array is the default settings' parameter names, the second the items.
+    sc["faults"] = {{{"op", "KelArrayAlloc"}, {"call", 2}, {"status", "KEL_TK_OUT_OF_MEMORY"}}};
+    auto s = run(sc);
+    EXPECT_RAN_OK(s);
+    EXPECT_FALSE(lines_starting(s, "fault KelArrayAlloc").empty());
+    EXPECT_TRUE(lines_starting(s, "message \"USER No items found").empty());
+    EXPECT_TRUE(lines_starting(s, "message \"USER Select top left corner").empty());
+    EXPECT_TRUE(tables(s).empty());
+    EXPECT_TRUE(slot(s, "NL").is_null());
+}
+
 // Only hole listings carry labels: a view holding a datum-point listing takes a hole listing.
 TEST(CreateTest, AViewWithADatumListingTakesAHoleListing) {
     const json features = {hole_row(10, 4.0, 0, 0, 2, 10),

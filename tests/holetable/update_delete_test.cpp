@@ -221,6 +221,22 @@ TEST(DeleteTest, AnswersThatConfirmAndThatDecline) {
     }
 }
 
+// A label the host cannot light up is still the listing's, and goes with it.
+TEST(DeleteTest, RemovesEveryLabelWhateverTheHighlightAnswered) {
+    json steps = concat({create("Holes", "TOP", "CS0", {{20, 400}}),
+                         command("Delete", json{{{"select", "dwg_table"}, {"table", 1}}, {{"answer", "y"}}})});
+    auto sc = scenario(row_of_holes(3), defaults_with_rows(-1), leave(steps));
+    // Call 1 lights up the table, calls 2 to 4 the labels.
+    sc["faults"] = {{{"op", "kel_show_select"}, {"call", 3}, {"status", "KEL_TK_E_NOT_FOUND"}},
+                    {{"op", "kel_show_select"}, {"call", 4}, {"status", "KEL_TK_GENERAL_ERROR"}}};
+    auto s = addin::run(sc.dump());
+    EXPECT_RAN_OK(s);
+    EXPECT_EQ(lines_starting(s, "fault kel_show_select").size(), 2u);
+    EXPECT_TRUE(tables(s).empty());
+    EXPECT_TRUE(labels(s).empty());
+    EXPECT_TRUE(slot(s, "L1P").is_null());
+}
+
 TEST(DeleteTest, NothingPickedChangesNothing) {
     auto s = addin::run(scenario(row_of_holes(2), defaults_with_rows(-1),
                                  leave(concat({create("Holes", "TOP", "CS0", {{20, 400}}),
