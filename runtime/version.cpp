@@ -77,7 +77,11 @@ void build_code_normalise(const char* code, char* out) {
         std::strcpy(out, "INVALID");
         return;
     }
-    std::snprintf(out, 8, "%04d%02d%1d", static_cast<int>(year), static_cast<int>(week), static_cast<int>(day));
+    // Year, week and day are in range here: seven digits and the terminator.
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%1d", static_cast<int>(year), static_cast<int>(week),
+                  static_cast<int>(day));
+    std::memcpy(out, text, 8);
 }
 
 int32_t runtime_version_number() {
