@@ -23,7 +23,7 @@ for preset in "${presets[@]}"; do
     ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/test"
     echo "== slowest tests of $preset:"
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 s  \1/p' "$logs/test" |
-        sort -rn | head -n 5 | sed 's/^/   /'
+        sort -rn | sed -n '1,5s/^/   /p'
     times+=("$preset $((SECONDS - start)) s")
 done
 printf '== time per preset: %s\n' "$(IFS=,; echo "${times[*]}" | sed 's/,/, /g')"
