@@ -20,11 +20,10 @@ double text_height(KelMdl drawing, double label_height) {
 // 5e-7 reads back as 0 and would draw nothing. A height below what Set Up takes is the drawing's
 // default, as Set Up stores it for a typed one.
 constexpr double kSmallestLabelHeight = 1e-9;
-constexpr double kDefaultLabelHeight = -1.0;
 
 double shown_height(const ListingSettings* settings) {
     const double height = settings != nullptr ? settings->label_height : kDefaultSettings.label_height;
-    return height >= kSmallestLabelHeight ? height : kDefaultLabelHeight;
+    return height >= kSmallestLabelHeight ? height : kDefaultSettings.label_height;
 }
 
 // Up and to the right of the hole by its radius along the listing axes. The system's data are read
