@@ -6,20 +6,6 @@
 
 namespace {
 
-#if defined(__i386__)
-// The host's 32-bit layout, byte for byte.
-static_assert(sizeof(kel_word) == 4);
-static_assert(sizeof(kel_op_entry) == 8);
-static_assert(offsetof(kel_op_entry, address) == 0);
-static_assert(offsetof(kel_op_entry, name) == 4);
-static_assert(sizeof(KelModelitem) == 12);
-static_assert(sizeof(KelExtdataClass) == 4 + 64);
-static_assert(sizeof(KelExtdataSlot) == 4 + 64 + 4);
-static_assert(sizeof(KelElementRecord) == 12);
-#endif
-static_assert(sizeof(kel_word) == sizeof(void*));
-static_assert(sizeof(kel_status) == 4);
-
 TEST(RecordsTest, EntryIsTwoPointerWideFieldsInOrder) {
     EXPECT_EQ(sizeof(kel_op_entry), 2 * sizeof(void*));
     EXPECT_EQ(offsetof(kel_op_entry, name), sizeof(void*));

@@ -37,7 +37,7 @@ using fake::calls;
 using kel::words::to_word;
 
 constexpr char kPassVersion[] = "keldev_pass_version_info_v";
-constexpr int32_t kContext = 31;
+constexpr int32_t kStartContext = 31;
 
 struct Handshake {
     kel_word pass1 = 11;
@@ -48,7 +48,7 @@ struct Handshake {
     std::string base_dir = "C:\\Kelmar\\addins\\holetable";
     const kel_wchar* lib_name = u"kelmar.dll";
     const char* lib_path = nullptr;
-    int32_t context = kContext;
+    int32_t context = kStartContext;
     int32_t language = 0;
 
     int32_t run(const fake::Table& table) {
@@ -91,11 +91,11 @@ protected:
 TEST_F(StartupTest, NormalStartHandsOverToTheApplication) {
     g_app_result = 0;
     ASSERT_EQ(hs.run(table), 0);
-    EXPECT_EQ(startup_context(), kContext);
+    EXPECT_EQ(startup_context(), kStartContext);
     EXPECT_EQ(startup_table(), table.data());
     EXPECT_EQ(startup_table_count(), 1);
     ASSERT_EQ(calls().size(), 1u);
-    EXPECT_EQ(calls()[0].words, (std::vector<kel_word>{to_word(kContext), to_word(runtime_version_number())}));
+    EXPECT_EQ(calls()[0].words, (std::vector<kel_word>{to_word(kStartContext), to_word(runtime_version_number())}));
     ASSERT_TRUE(g_app_call);
     EXPECT_EQ(g_app_call->pass1, 11u);
     EXPECT_EQ(g_app_call->pass2, 22u);
@@ -121,7 +121,7 @@ TEST_F(StartupTest, RefusalOfTheVersionCheckEndsStartUp) {
         lang_forget_current();
         hs.language = kLangHebrew;
         EXPECT_EQ(hs.run(table), refusal);
-        EXPECT_EQ(startup_context(), kContext);  // kept before the check
+        EXPECT_EQ(startup_context(), kStartContext);  // kept before the check
         EXPECT_EQ(startup_table(), nullptr);
         // Nobody set the language: setting it now finds the undetermined value of load time.
         EXPECT_EQ(lang_set_current(kLangEnglish), -1);
