@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test, and says how long each preset took, which tests took
-# longest and which warnings each build gave.
+# longest; a build that warns fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PRESETS="${PRESETS:-default i386 asan fuzz windows}"
@@ -17,8 +17,10 @@ for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null 2>"$logs/configure" || { cat "$logs/configure" >&2; exit 1; }
     cat "$logs/configure" >&2
     cmake --build --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/build"
+    # A warning fails the run: every preset builds clean, so a new one is read before it lands.
     if grep -E 'warning:|CMake Warning' "$logs/configure" "$logs/build" >&2; then
         echo "== preset $preset: the build warns (above)" >&2
+        exit 1
     fi
     ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/test"
     echo "== slowest tests of $preset:"
