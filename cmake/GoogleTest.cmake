@@ -13,6 +13,9 @@ function(kelmar_test name)
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  # Test files share heavy headers (GoogleTest, the JSON library, the emulator): compiled a few at a
+  # time, each header is read and its templates made once per group instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KELMAR_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
   set(filter)
   if(T_FILTER)
     set(filter TEST_FILTER ${T_FILTER})

@@ -40,6 +40,10 @@ inline std::string exact(const std::string& text) {
     return re + "$";
 }
 
+// The lines the runtime's fatal stop and its out-of-memory report end with.
+inline constexpr char kFatal[] = "Serious internal error; cannot continue.\n";
+inline constexpr char kOutOfMemory[] = " Serious error - out of virtual memory. Starting recovery attempt.\n";
+
 // For a child that is meant to end abnormally: no core file.
 inline void no_core_dump() {
 #ifdef _WIN32

@@ -171,7 +171,7 @@ std::vector<int32_t> features(const Listed& l) {
     return ids;
 }
 // The ASCII names of the plate, for messages.
-std::string narrow(std::u16string_view name) { return std::string(name.begin(), name.end()); }
+std::string ascii_of(std::u16string_view name) { return std::string(name.begin(), name.end()); }
 
 std::vector<std::u16string> names(const Listed& l) {
     std::vector<std::u16string> out;
@@ -225,9 +225,9 @@ TEST_F(CollectionTest, DatumAxesAlongZEitherWay) {
     std::vector<std::u16string> got = names(axes);
     // Ends that differ by exactly the tolerance across Z pass.
     for (const char16_t* listed : {u"UP", u"DOWN", u"HALF_TOL", u"HOLELIKE", u"X_AT_TOL", u"Y_AT_TOL"})
-        EXPECT_NE(std::find(got.begin(), got.end(), listed), got.end()) << narrow(listed);
+        EXPECT_NE(std::find(got.begin(), got.end(), listed), got.end()) << ascii_of(listed);
     for (const char16_t* skipped : {u"TEN_TOL", u"ACROSS", u"X_PAST_TOL", u"Y_PAST_TOL"})
-        EXPECT_EQ(std::find(got.begin(), got.end(), skipped), got.end()) << narrow(skipped);
+        EXPECT_EQ(std::find(got.begin(), got.end(), skipped), got.end()) << ascii_of(skipped);
     for (const auto& i : axes.items) {
         if (std::u16string(i.name) != u"DOWN") continue;
         EXPECT_EQ(i.geom_item.type, KEL_ITEM_AXIS);

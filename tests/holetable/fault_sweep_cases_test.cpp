@@ -20,7 +20,7 @@ json with_fault(json scenario, const std::string& op, int call) {
     return scenario;
 }
 
-std::string created() {
+std::string two_hole_listing() {
     json steps = leave(create("Holes", "TOP", "CS0", json::array({{20, 400}, {80, 400}})));
     auto s = addin::run(scenario(three_holes(), kTwoRows, steps).dump());
     EXPECT_RAN_OK(s);
@@ -45,7 +45,7 @@ TEST(RefusedStorageTest, CreateTakesBackWhatItMadeWhenTheListingIsNotStored) {
 }
 
 TEST(RefusedStorageTest, DeleteLeavesTheListingWholeWhenItsRecordStays) {
-    const std::string start = created();
+    const std::string start = two_hole_listing();
     json steps = leave(command("Delete", {{{"select", "dwg_table"}, {"table", 1}}, {{"answer", "y"}}}));
     auto s = addin::run(with_fault(scenario(three_holes(), kTwoRows, steps), "KelExtdataSlotDelete", 1).dump(), start);
     EXPECT_RAN_OK(s);
@@ -72,7 +72,7 @@ std::vector<std::string> label_texts(const kelmar::Session& s) {
 // The old labels go before the new ones are made; when the host then refuses the record, the new
 // labels go too, the record still names the old tables, and the next Update rebuilds it all.
 TEST(RefusedStorageTest, UpdateWithoutItsRecordLeavesWhatTheNextUpdateRebuilds) {
-    const std::string start = created();
+    const std::string start = two_hole_listing();
     const json edit = json::array({{{"edit", "remove_hole"}, {"model", "PLATE"}, {"feature", 14}}});
     json steps = leave(concat({edit, command("Update", json::array())}));
     auto s = addin::run(with_fault(scenario(three_holes(), kTwoRows, steps), "KelExtdataSlotWrite", 1).dump(), start);

@@ -5,12 +5,10 @@
 namespace {
 
 using addin::lines_starting;
-using addin::run;
-using addin::scenario;
 using Lines = std::vector<std::string>;
 
 TEST(MenuTreeTest, EveryMenuOpensWithExactlyItsButtons) {
-    auto s = run(scenario(R"(
+    auto s = addin::run(addin::scenario(R"(
         { "menu": "Hole Table", "pick": "Set Up" },
         { "menu": "List Setup", "pick": "Sort Setup" }, { "menu": "Sort Setup", "pick": "Sort Setup" },
         { "menu": "List Setup", "pick": "Param Column" }, { "menu": "List Cols", "pick": "List Cols" },
@@ -52,7 +50,7 @@ TEST(MenuTreeTest, NamingChoicesShowTheirMessageAndCloseTheMenu) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        auto s = run(scenario(std::string(R"(
+        auto s = addin::run(addin::scenario(std::string(R"(
             { "menu": "Hole Table", "pick": "Set Up" }, { "menu": "List Setup", "pick": "Hole Naming" },
             { "menu": "Hole Naming", "pick": ")") + c.button + R"(" },
             { "menu": "List Setup", "pick": "List Setup" }, { "menu": "Hole Table", "pick": "Hole Table" })"));
@@ -64,7 +62,7 @@ TEST(MenuTreeTest, NamingChoicesShowTheirMessageAndCloseTheMenu) {
 }
 
 TEST(MenuTreeTest, SortChoicesShowTheirMessageAndKeepTheMenuOpen) {
-    auto s = run(scenario(R"(
+    auto s = addin::run(addin::scenario(R"(
         { "menu": "Hole Table", "pick": "Set Up" }, { "menu": "List Setup", "pick": "Sort Setup" },
         { "menu": "Sort Setup", "pick": "X" }, { "menu": "Sort Setup", "pick": "Y" },
         { "menu": "Sort Setup", "pick": "Diameter" }, { "menu": "Sort Setup", "pick": "Default" },
@@ -82,7 +80,7 @@ TEST(MenuTreeTest, SortChoicesShowTheirMessageAndKeepTheMenuOpen) {
 }
 
 TEST(MenuTreeTest, LeavingListTypeEndsCreateWithoutAMessage) {
-    auto s = run(scenario(R"(
+    auto s = addin::run(addin::scenario(R"(
         { "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": "List Type" },
         { "menu": "Hole Table", "pick": "Hole Table" })"));
     EXPECT_RAN_OK(s);
@@ -103,7 +101,7 @@ TEST(MenuTreeTest, ListTypeButtonsCloseWithTheirKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         // The drawing has no views: Create stops at the first thing it needs of one.
-        auto s = run(scenario(std::string(R"({ "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": ")") +
+        auto s = addin::run(addin::scenario(std::string(R"({ "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": ")") +
                               c.button + R"(" }, { "menu": "Hole Table", "pick": "Hole Table" })"));
         EXPECT_RAN_OK(s);
         EXPECT_EQ(lines_starting(s, "menu \"List Type\" closed"), Lines{c.closed});
@@ -111,14 +109,14 @@ TEST(MenuTreeTest, ListTypeButtonsCloseWithTheirKind) {
 }
 
 TEST(MenuTreeTest, CommandsReturnToTheHoleTableMenu) {
-    auto s = run(scenario(R"(
+    auto s = addin::run(addin::scenario(R"(
         { "menu": "Hole Table", "pick": "Update" }, { "menu": "Hole Table", "pick": "Delete" },
         { "menu": "Hole Table", "pick": "Hole Table" })"));
     EXPECT_RAN_OK(s);
 }
 
 TEST(MenuTreeTest, AScriptThatDoesNotFitNamesTheStep) {
-    auto s = run(scenario(R"(
+    auto s = addin::run(addin::scenario(R"(
         { "menu": "Hole Table", "pick": "Set Up" }, { "menu": "Hole Table", "pick": "Create" })"));
     EXPECT_EQ(s.outcome(), kelmar::Outcome::script_failed);
     EXPECT_NE(s.error().find("step 2"), std::string::npos) << s.error();
@@ -137,7 +135,7 @@ TEST(MenuTreeTest, EveryLanguageFindsTheAddInsFiles) {
             R"({ "drawing": { "name": "D" }, "handshake": { "language": )" + std::to_string(language) +
             R"( }, "script": [ { "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": "List Type" },
                                { "menu": "Hole Table", "pick": "Hole Table" } ] })");
-        s.run(HOLETABLE_ADDIN);
+        s.run(addin::library_path());
         EXPECT_RAN_OK(s);
         EXPECT_EQ(addin::lines_starting(s, "message \"USER Select type"),
                   Lines{R"(message "USER Select type of item to list": "Select type of item to list")"});

@@ -41,7 +41,7 @@ std::vector<std::string> named(std::vector<double> diameters, int32_t naming, in
     return names(items);
 }
 
-using Names = std::vector<std::string>;
+using NameList = std::vector<std::string>;
 
 TEST(NameItems, GroupsAndNumbersForEachNamingAndOrder) {
     const double d = 4.0;
@@ -49,7 +49,7 @@ TEST(NameItems, GroupsAndNumbersForEachNamingAndOrder) {
         const char* what;
         std::vector<double> diameters;
         int32_t naming, order;
-        Names expected;
+        NameList expected;
     } cases[] = {
         {"X order: groups by first occurrence", {10, 10, 5}, 1, 0, {"A1", "A2", "B1"}},
         {"diameter order: runs", {5, 10, 10}, 1, 2, {"A1", "B1", "B2"}},
@@ -77,15 +77,15 @@ TEST(NameItems, GroupsAndNumbersForEachNamingAndOrder) {
 TEST(NameItems, FirstOccurrenceMatchIsStrictlyWithinTheTolerance) {
     const double a = 0.0;
     const double b = 1e-6;  // |a - b| is exactly the tolerance
-    EXPECT_EQ(named({a, b}, 1, 0), (Names{"A1", "B1"}));
-    EXPECT_EQ(named({a, b}, 1, 2), (Names{"A1", "A2"}));
+    EXPECT_EQ(named({a, b}, 1, 0), (NameList{"A1", "B1"}));
+    EXPECT_EQ(named({a, b}, 1, 2), (NameList{"A1", "A2"}));
 }
 
 TEST(NameItems, TwentySeventhDiameterTakesTwoLetters) {
     std::vector<double> diameters;
     for (int k = 0; k < 27; ++k) diameters.push_back(1.0 + k);
     diameters.push_back(27.0);
-    const Names got = named(diameters, 1, 0);
+    const NameList got = named(diameters, 1, 0);
     EXPECT_EQ(got[25], "Z1");
     EXPECT_EQ(got[26], "AA1");
     EXPECT_EQ(got[27], "AA2");
@@ -114,10 +114,10 @@ TEST(AlphanumericNameText, LettersOfGroupsAndNumbers) {
 }
 
 // The names of the coordinate orders as the rule states them, searching every earlier item.
-Names reference_names(const std::vector<double>& d) {
+NameList reference_names(const std::vector<double>& d) {
     std::vector<int32_t> group(d.size()), number(d.size());
     int32_t highest = -1;
-    Names out;
+    NameList out;
     for (std::size_t i = 0; i < d.size(); ++i) {
         int64_t match = -1;
         for (int64_t m = static_cast<int64_t>(i) - 1; m >= 0 && match < 0; --m)
@@ -146,7 +146,7 @@ TEST(NameItems, IndexedSearchGivesTheNamesOfTheRule) {
         std::vector<double> d;
         for (int i = 0; i < n; ++i) d.push_back(3.0 + base(random) * 0.01 + step(random) * 0.45e-6);
         SCOPED_TRACE(round);
-        const Names expected = reference_names(d);
+        const NameList expected = reference_names(d);
         ASSERT_EQ(named(d, 1, 0), expected);
         ASSERT_EQ(named(d, 1, 1, DiameterSearch::every_earlier), expected);
     }
@@ -157,7 +157,7 @@ TEST(NameHoles, NamesTheListingsItemsBySettings) {
     InProcessHost host(nlohmann::json::parse(R"({ "models": [ { "name": "PLATE", "type": "part" } ] })"));
     struct Case {
         int32_t naming, order;
-        Names expected;
+        NameList expected;
     } cases[] = {
         {kNamingAlphanumeric, 0, {"A1", "A2", "B1"}},
         {kNamingAlphanumeric, 2, {"A1", "B1", "B2"}},

@@ -7,15 +7,13 @@
 namespace {
 
 using addin::lines_starting;
-using addin::run;
-using addin::scenario;
 using json = nlohmann::json;
 using Lines = std::vector<std::string>;
 
 // Opens Set Up, plays the steps inside "List Setup", leaves both menus.
 std::string set_up(const std::string& steps) {
     std::string inner = steps.empty() ? "" : steps + ",";
-    return scenario(R"({ "menu": "Hole Table", "pick": "Set Up" },)" + inner +
+    return addin::scenario(R"({ "menu": "Hole Table", "pick": "Set Up" },)" + inner +
                     R"({ "menu": "List Setup", "pick": "List Setup" }, { "menu": "Hole Table", "pick": "Hole Table" })");
 }
 
@@ -56,14 +54,14 @@ std::string drawing_with(const std::string& cls, const json& dsn, const json& ds
 }
 
 TEST(SetUpTest, FreshDrawingStoresTheDefaults) {
-    auto s = run(set_up(""));
+    auto s = addin::run(set_up(""));
     EXPECT_RAN_OK(s);
     EXPECT_EQ(slot_value(s, "DSN"), "0 3 -1.000000 -1 1 -1");
     EXPECT_EQ(slot_value(s, "DSP"), "");
 }
 
 TEST(SetUpTest, EverySettingIsStoredAndReadBackAfterSaveAndLoad) {
-    auto first = run(set_up(R"(
+    auto first = addin::run(set_up(R"(
         { "menu": "List Setup", "pick": "Num Decimals" }, { "answer": 5 },
         { "menu": "List Setup", "pick": "Label Size" }, { "answer": 2.5 },
         { "menu": "List Setup", "pick": "Max Rows" }, { "answer": 20 },
@@ -79,7 +77,7 @@ TEST(SetUpTest, EverySettingIsStoredAndReadBackAfterSaveAndLoad) {
     EXPECT_EQ(slot_value(first, "DSP"), "DIA_2X DEPTH ");
 
     // The next Set Up, on the drawing as saved, offers the stored values and keeps them.
-    auto second = run(set_up(R"(
+    auto second = addin::run(set_up(R"(
         { "menu": "List Setup", "pick": "Num Decimals" }, { "answer": null },
         { "menu": "List Setup", "pick": "Label Size" }, { "answer": null },
         { "menu": "List Setup", "pick": "Max Rows" }, { "answer": null },
@@ -102,7 +100,7 @@ TEST(SetUpTest, EverySettingIsStoredAndReadBackAfterSaveAndLoad) {
 
 TEST(SetUpTest, ReadsThatGiveNoValueChangeNothing) {
     // Out of range is refused by the host, which asks again; no value and quit leave the field.
-    auto s = run(set_up(R"(
+    auto s = addin::run(set_up(R"(
         { "menu": "List Setup", "pick": "Num Decimals" }, { "answer": 11 }, { "answer": -1 }, { "answer": null },
         { "menu": "List Setup", "pick": "Label Size" }, { "answer": 100.5 }, { "answer": -100.5 }, { "quit": true },
         { "menu": "List Setup", "pick": "Max Rows" }, { "answer": 10000 }, { "quit": true },
@@ -132,7 +130,7 @@ TEST(SetUpTest, StoredReplacementsOfZeroAndSmallValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " " + c.answer);
-        auto s = run(set_up(std::string(R"({ "menu": "List Setup", "pick": ")") + c.button + R"(" }, { "answer": ")" +
+        auto s = addin::run(set_up(std::string(R"({ "menu": "List Setup", "pick": ")") + c.button + R"(" }, { "answer": ")" +
                             c.answer + R"(" })"));
         EXPECT_RAN_OK(s);
         EXPECT_EQ(slot_value(s, "DSN"), c.stored);
@@ -140,7 +138,7 @@ TEST(SetUpTest, StoredReplacementsOfZeroAndSmallValues) {
 }
 
 TEST(SetUpTest, MaxRowsOfZeroIsOfferedAsMinusOneNextTime) {
-    auto s = run(set_up(R"(
+    auto s = addin::run(set_up(R"(
         { "menu": "List Setup", "pick": "Max Rows" }, { "answer": 0 },
         { "menu": "List Setup", "pick": "Max Rows" }, { "answer": null })"));
     EXPECT_RAN_OK(s);
@@ -172,7 +170,7 @@ TEST(SetUpTest, HoleNamingExitKeepsTheChoiceWhateverTheHostAnswers) {
         json sc = json::parse(set_up(std::string(R"({ "menu": "List Setup", "pick": "Hole Naming" },
                                                      { "menu": "Hole Naming", "pick": ")") + c.pick + R"(" })"));
         sc["options"]["menu_delete_status"] = c.host_answer;
-        auto s = run(sc.dump(), drawing_with("HOLETABLE", c.stored, ""));
+        auto s = addin::run(sc.dump(), drawing_with("HOLETABLE", c.stored, ""));
         EXPECT_RAN_OK(s);
         EXPECT_EQ(slot_value(s, "DSN"), c.expected);
         EXPECT_EQ(lines_starting(s, "message \"USER Any further").size(), std::string(c.pick) == "HOle Naming" ? 0u : 1u);
@@ -181,7 +179,7 @@ TEST(SetUpTest, HoleNamingExitKeepsTheChoiceWhateverTheHostAnswers) {
 
 TEST(SetUpTest, ParameterColumns) {
     std::string add = R"({ "menu": "List Cols", "pick": "Add" }, )";
-    auto s = run(set_up(R"({ "menu": "List Setup", "pick": "Param Column" },)" + add + R"({ "answer": "a" },)" + add +
+    auto s = addin::run(set_up(R"({ "menu": "List Setup", "pick": "Param Column" },)" + add + R"({ "answer": "a" },)" + add +
                         R"({ "answer": "b" },)" + add + R"({ "answer": "a" },)" + add + R"({ "answer": "c" },)" + add +
                         R"({ "answer": "hole_dia_z" },)" + add +
                         R"({ "menu": "List Cols", "pick": "Delete" }, { "choose": "A" },
@@ -198,7 +196,7 @@ TEST(SetUpTest, ParameterColumns) {
 }
 
 TEST(SetUpTest, ParameterColumnsWhenThereAreNone) {
-    auto s = run(set_up(R"(
+    auto s = addin::run(set_up(R"(
         { "menu": "List Setup", "pick": "Param Column" },
         { "menu": "List Cols", "pick": "Delete" }, { "menu": "List Cols", "pick": "List" },
         { "menu": "List Cols", "pick": "List Cols" })"));
@@ -224,7 +222,7 @@ TEST(SetUpTest, DeleteOffersOnlyNamesThatCanBeChosen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto s = run(set_up(R"({ "menu": "List Setup", "pick": "Param Column" },
+        auto s = addin::run(set_up(R"({ "menu": "List Setup", "pick": "Param Column" },
                                { "menu": "List Cols", "pick": "Delete" },)" + c.steps +
                             R"({ "menu": "List Cols", "pick": "List Cols" })"),
                      drawing_with("HOLETABLE", "0 3 -1.000000 -1 1 -1", c.dsp));
@@ -243,7 +241,7 @@ TEST(SetUpTest, ClassFoundWithoutRegardToCaseAndOnlyByItsWholeName) {
     } cases[] = {{"holetable", true}, {"HoleTable", true}, {"HOLETAB", false}, {"HOLETABLES", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cls);
-        auto s = run(set_up(R"({ "menu": "List Setup", "pick": "Num Decimals" }, { "answer": null })"),
+        auto s = addin::run(set_up(R"({ "menu": "List Setup", "pick": "Num Decimals" }, { "answer": null })"),
                      drawing_with(c.cls, "0 7 1.500000 12 0 2", "A B "));
         EXPECT_RAN_OK(s);
         std::string offered = c.is_ours ? "7" : "3";
@@ -284,7 +282,7 @@ TEST(SetUpTest, StoredTextsAreReadSafely) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto s = run(set_up(""), drawing_with("HOLETABLE", c.dsn, c.dsp));
+        auto s = addin::run(set_up(""), drawing_with("HOLETABLE", c.dsn, c.dsp));
         EXPECT_RAN_OK(s);
         EXPECT_EQ(slot_value(s, "DSN"), c.stored_dsn);
         EXPECT_EQ(slot_value(s, "DSP"), c.stored_dsp);
@@ -322,7 +320,7 @@ TEST(SetUpTest, StoredSlotsOfAnotherTypeOrWithoutTerminatorAreReadSafely) {
         SCOPED_TRACE(c.what);
         json sc = json::parse(set_up(""));
         sc["options"]["extdata_text_terminated"] = c.terminated;
-        auto s = run(sc.dump(), drawing_with("HOLETABLE", c.dsn, c.dsp));
+        auto s = addin::run(sc.dump(), drawing_with("HOLETABLE", c.dsn, c.dsp));
         EXPECT_RAN_OK(s);
         EXPECT_EQ(slot_value(s, "DSN"), c.stored_dsn);
         EXPECT_EQ(slot_value(s, "DSP"), c.stored_dsp);

@@ -10,6 +10,7 @@
 #include "runtime/support/memory.h"
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
+#include "tests/common/bytes.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ private:
     mem_settings_t saved_{};
 };
 
-bool all_bytes(const void* p, std::size_t n, unsigned char value) {
-    auto* b = static_cast<const unsigned char*>(p);
-    return std::all_of(b, b + n, [&](unsigned char c) { return c == value; });
-}
+using testutil::all_bytes;
 
 TEST_F(MemoryBlocksTest, OneByteTakesATwentyFourByteBlockOnI386) {
     mem_stats before = stats();

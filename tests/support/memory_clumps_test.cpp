@@ -12,6 +12,7 @@
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
 #include "runtime/support/xarray_core.h"
+#include "tests/common/bytes.h"
 #include "tests/common/death.h"
 
 namespace {
@@ -44,10 +45,7 @@ int32_t blocks() {
     return s.blocks;
 }
 
-bool all_bytes(const void* p, std::size_t n, unsigned char value) {
-    auto* b = static_cast<const unsigned char*>(p);
-    return std::all_of(b, b + n, [&](unsigned char c) { return c == value; });
-}
+using testutil::all_bytes;
 
 TEST(MemoryClumpsTest, FortyBytesWithAutomaticClumps) {
     in_child([] {

@@ -18,8 +18,8 @@ namespace {
 
 using testutil::exact;
 
-const char kFatal[] = "Serious internal error; cannot continue.\n";
-const char kOutOfMemory[] = " Serious error - out of virtual memory. Starting recovery attempt.\n";
+using testutil::kFatal;
+using testutil::kOutOfMemory;
 
 std::string stop_line(const std::string& name, const std::string& text) { return name + ":  " + text + "\n" + kFatal; }
 

@@ -20,8 +20,8 @@ namespace {
 
 using testutil::exact;
 
-const char kFatal[] = "Serious internal error; cannot continue.\n";
-const char kOutOfMemory[] = " Serious error - out of virtual memory. Starting recovery attempt.\n";
+using testutil::kFatal;
+using testutil::kOutOfMemory;
 
 // The heap block that holds the language table, built here if it does not exist yet.
 unsigned char* language_table_block() {
