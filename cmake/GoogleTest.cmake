@@ -5,6 +5,18 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${KELMAR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
+# Test programs and GoogleTest carry line tables only: a failure's stack trace still names files and
+# lines, and full debug info cost a third of their compile time. The libraries they test keep theirs.
+option(KELMAR_TESTS_FULL_DEBUG_INFO "Give test programs full debug info (for stepping through a test)" OFF)
+if(KELMAR_TESTS_FULL_DEBUG_INFO)
+  set(KELMAR_TEST_DEBUG_OPTIONS)
+else()
+  set(KELMAR_TEST_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
+foreach(t gtest gtest_main gmock gmock_main)
+  target_compile_options(${t} PRIVATE ${KELMAR_TEST_DEBUG_OPTIONS})
+endforeach()
+
 # One test program per area; each test case becomes a CTest test, discovered when CTest runs so that
 # 32-bit programs are listed through the emulator as well.
 # FILTER: a GoogleTest filter for the cases listed (the others are run by tests of their own).
@@ -13,6 +25,7 @@ function(kelmar_test name)
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${KELMAR_TEST_DEBUG_OPTIONS})
   # Test files share heavy headers (GoogleTest, the JSON library, the emulator): compiled a few at a
   # time, each header is read and its templates made once per group instead of once per file.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${KELMAR_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)

@@ -8,6 +8,8 @@ bash scripts/setup.sh
 
 presets=(${PRESETS})
 jobs=$(nproc)
+# Tests run two per core: a test under Wine or qemu waits on its emulator's start as much as it computes.
+test_jobs=$((2 * jobs))
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 times=()
@@ -22,7 +24,7 @@ for preset in "${presets[@]}"; do
         echo "== preset $preset: the build warns (above)" >&2
         exit 1
     fi
-    ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/test"
+    ctest --preset "$preset" -j "$test_jobs" 2>&1 | tee "$logs/test"
     echo "== slowest tests of $preset:"
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 s  \1/p' "$logs/test" |
         sort -rn | sed -n '1,5s/^/   /p'

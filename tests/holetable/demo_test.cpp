@@ -17,7 +17,7 @@ using listing_drawing::slot;
 using Lines = std::vector<std::string>;
 
 std::string demo_scenario() {
-    std::ifstream in(KELMAR_EXAMPLES_DIR "/demo.json");
+    std::ifstream in(std::string(build_paths::examples_dir()) + "/demo.json");
     EXPECT_TRUE(in) << "examples/demo.json";
     std::stringstream text;
     text << in.rdbuf();

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/holetable/addin_path.h"
+#include "tests/common/build_paths.h"
 #include "tests/holetable/drawing_invariants.h"
 #include "tests/holetable/host_variant.h"
 #include "tests/holetable/listing_drawing.h"
@@ -109,7 +109,7 @@ kelmar::Session session_of(json scenario, const std::string& start) {
 const std::string& created_drawing() {
     static const std::string drawing = [] {
         auto s = session_of(plate_scenario(concat({create_holes(), create_points()})), "");
-        s.run(addin::library_path());
+        s.run(build_paths::holetable_addin());
         EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
         return s.drawing_json();
     }();
@@ -185,7 +185,7 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     const std::string before = session_of(scenario, start).drawing_json();
 
     auto clean = session_of(scenario, start);
-    clean.run(addin::library_path());
+    clean.run(build_paths::holetable_addin());
     ASSERT_TRUE(judge(clean, before, 0, false).empty()) << judge(clean, before, 0, false).front();
     const int64_t calls = clean.host_calls();
     ASSERT_GT(calls, 0);
@@ -196,7 +196,7 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     for (int64_t call = 1; call <= calls; call += stride) {
         auto s = session_of(scenario, start);
         s.set_fault_at_call(call);
-        s.run(addin::library_path());
+        s.run(build_paths::holetable_addin());
         ++runs;
         std::string fault = "(no fault fired)";
         for (const auto& line : s.transcript())

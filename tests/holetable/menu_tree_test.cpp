@@ -135,7 +135,7 @@ TEST(MenuTreeTest, EveryLanguageFindsTheAddInsFiles) {
             R"({ "drawing": { "name": "D" }, "handshake": { "language": )" + std::to_string(language) +
             R"( }, "script": [ { "menu": "Hole Table", "pick": "Create" }, { "menu": "List Type", "pick": "List Type" },
                                { "menu": "Hole Table", "pick": "Hole Table" } ] })");
-        s.run(addin::library_path());
+        s.run(build_paths::holetable_addin());
         EXPECT_RAN_OK(s);
         EXPECT_EQ(addin::lines_starting(s, "message \"USER Select type"),
                   Lines{R"(message "USER Select type of item to list": "Select type of item to list")"});

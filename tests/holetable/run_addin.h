@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/session.h"
-#include "tests/holetable/addin_path.h"
+#include "tests/common/build_paths.h"
 #include "tests/holetable/host_variant.h"
 
 namespace addin {
@@ -36,7 +36,7 @@ inline kelmar::Session run(const std::string& scenario_json, const std::string& 
     host_variant::apply(scenario);
     auto session = kelmar::Session::from_json(scenario.dump());
     if (!drawing_json.empty()) session.load_drawing_json(drawing_json);
-    session.run(addin::library_path());
+    session.run(build_paths::holetable_addin());
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return session;

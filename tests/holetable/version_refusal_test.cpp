@@ -20,9 +20,9 @@ TEST(VersionRefusalTest, ARefusedStartUpShowsTheErrorTextAndNoMenu) {
         int32_t result;
         const char* text;
     } cases[] = {
-        {"an older build and the runtime's own marker", "24", "2026493", MARKER_LIBRARY_OWN_VERSION, -96,
+        {"an older build and the runtime's own marker", "24", "2026493", build_paths::marker_own_version(), -96,
          "Cedar|2026503"},
-        {"an older major release", "23", "2026503", MARKER_LIBRARY_NONE, -98, "Cedar|0"},
+        {"an older major release", "23", "2026503", build_paths::marker_none(), -98, "Cedar|0"},
         {"a library that cannot be loaded", "24", "2026493", "/nonexistent/markers.so", -96, "Cedar|0"},
     };
     for (const auto& c : cases) {
@@ -41,7 +41,7 @@ TEST(VersionRefusalTest, ARefusedStartUpShowsTheErrorTextAndNoMenu) {
 
 TEST(VersionRefusalTest, AnOlderBuildWithoutANewerMarkerStarts) {
     auto sc = nlohmann::json::parse(addin::scenario(R"({ "menu": "Hole Table", "pick": "Hole Table" })"));
-    sc["handshake"] = {{"version", "24"}, {"build", "2026493"}, {"marker_lib_path", MARKER_LIBRARY_NONE}};
+    sc["handshake"] = {{"version", "24"}, {"build", "2026493"}, {"marker_lib_path", build_paths::marker_none()}};
     auto s = addin::run(sc.dump());
     EXPECT_RAN_OK(s);
     EXPECT_EQ(s.startup_error_text(), "");

@@ -1,13 +1,14 @@
 // The loader and a whole run, with the fixture add-in: the handshake and its values, the entry,
 // shut-down, script errors surfacing as the run's error, and a drawing carried from run to run.
 #include "host/session.h"
+#include "tests/common/build_paths.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
 
 using namespace hosttest;
 
-const std::string fixture = KELMAR_FIXTURE_ADDIN;
+const std::string fixture = build_paths::fixture_addin();
 
 kelmar::Session session(json scenario) {
     if (!scenario.contains("drawing")) scenario["drawing"] = {{"name", "DRW"}};

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/common/build_paths.h"
 #include "tests/host/solid_fixture.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST(Transforms, AModelPointOnTheSheetThroughEachViewsOrientationScaleAndOrigin)
 // The bundled plate: of its two coordinate systems, CS0 faces the viewer in the top view and CS1
 // lies in the sheet there; the one hole drilled from below sits on a face that points away.
 TEST(Transforms, TheBundledPlateShowsItsCoordinateSystemsAsItsDescriptionSays) {
-    std::ifstream file(KELMAR_EXAMPLES_DIR "/plate.json");
+    std::ifstream file(std::string(build_paths::examples_dir()) + "/plate.json");
     ASSERT_TRUE(file) << "examples/plate.json";
     json scenario = json::parse(file);
     HostUnderTest t(scenario);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "tests/common/build_paths.h"
 #include "tests/host/drawing_records.h"
 #include "tests/host/solid_fixture.h"
 
@@ -191,7 +192,7 @@ TEST(HostOptions, ASessionHandsTheScenariosOptionsToItsHost) {
     auto s = kelmar::Session::from_json(R"({"drawing": {"name": "DRW"},
         "script": [{"menu": "Main", "pick": "Leave"}],
         "options": {"menu_delete_status": 5, "legacy_success": 1, "cell_rewrite_keeps_note": true}})");
-    ASSERT_EQ(s.run(KELMAR_FIXTURE_ADDIN), kelmar::Outcome::ok) << s.error();
+    ASSERT_EQ(s.run(build_paths::fixture_addin()), kelmar::Outcome::ok) << s.error();
     const std::vector<std::string>& lines = s.transcript();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "menu \"Main\" closed, status 5"), lines.end());
 }

@@ -8,6 +8,7 @@
 #include "runtime/dll.h"
 #include "runtime/version.h"
 #include "runtime/version_check.h"
+#include "tests/common/build_paths.h"
 #include "tests/common/posix_environment.h"
 
 namespace {
@@ -45,9 +46,9 @@ std::string narrow(const kel_wchar* text) {
 using Probes = std::vector<std::string>;
 
 TEST(VersionCheckTest, AcceptsOrRefusesAsTheMarkersSay) {
-    const char* none = MARKER_LIBRARY_NONE;
-    const char* own = MARKER_LIBRARY_OWN_VERSION;
-    const char* across = MARKER_LIBRARY_ACROSS_THE_YEAR;
+    const char* none = build_paths::marker_none();
+    const char* own = build_paths::marker_own_version();
+    const char* across = build_paths::marker_across_the_year();
     struct Case {
         const char* what;
         int32_t runtime, host;
@@ -98,9 +99,9 @@ TEST(VersionCheckTest, WithoutAPathTheNullHandleIsReleased) {
 TEST(VersionCheckTest, TheRuntimeAndHostVersionsOfTheHandshake) {
     kel_wchar buffer[kVersionErrorTextUnits] = {};
     host_version_from_texts("24", "2026503");
-    EXPECT_EQ(tk_uinit_VersionSkewCheck(MARKER_LIBRARY_OWN_VERSION, u"markers", buffer), 0);
+    EXPECT_EQ(tk_uinit_VersionSkewCheck(build_paths::marker_own_version(), u"markers", buffer), 0);
     host_version_from_texts("24", "2026493");
-    EXPECT_EQ(tk_uinit_VersionSkewCheck(MARKER_LIBRARY_OWN_VERSION, u"markers", buffer), -96);
+    EXPECT_EQ(tk_uinit_VersionSkewCheck(build_paths::marker_own_version(), u"markers", buffer), -96);
     EXPECT_EQ(narrow(buffer), "Cedar|2026503");
     host_version_from_texts("24", "2026503");
 }
@@ -129,7 +130,7 @@ TEST(VersionCheckTest, LoadFailuresAreReportedOnlyWhenAsked) {
 
 TEST(VersionCheckTest, LibrariesLoadedProbedAndReleased) {
     void* handle = nullptr;
-    ASSERT_EQ(dll_load(MARKER_LIBRARY_OWN_VERSION, &handle, nullptr), 1);
+    ASSERT_EQ(dll_load(build_paths::marker_own_version(), &handle, nullptr), 1);
     void* address = reinterpret_cast<void*>(1);
     EXPECT_EQ(dll_getfunc(handle, nullptr, "i_am_242026503", &address), 1);
     EXPECT_NE(address, nullptr);
