@@ -28,7 +28,7 @@ function(kelmar_test name)
   target_compile_options(${name} PRIVATE ${KELMAR_TEST_DEBUG_OPTIONS})
   # Test files share heavy headers (GoogleTest, the JSON library, the emulator): compiled a few at a
   # time, each header is read and its templates made once per group instead of once per file.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KELMAR_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  kelmar_unity_build(${name})
   set(filter)
   if(T_FILTER)
     set(filter TEST_FILTER ${T_FILTER})

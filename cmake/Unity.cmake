@@ -1,0 +1,48 @@
+# kelmar_unity_build(<target>): compiles the target's C++ sources eight at a time, each group through a
+# generated file that includes its sources by their path from the project's root (on the include
+# path). The generated files are then the same in every clone, so a compiler cache shares their
+# compiles between clones (CMake's own unity files name the sources by absolute path).
+# A source marked SKIP_UNITY_BUILD_INCLUSION is compiled alone. Helpers of two files of one target
+# need names of their own.
+option(KELMAR_UNITY_BUILD "Compile the test programs and the emulator a few files at a time" ON)
+
+function(kelmar_unity_build target)
+  if(NOT KELMAR_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(groups)
+  set(group)
+  set(count 0)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "^\\$<" OR NOT s MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path ${s} ABSOLUTE BASE_DIR ${source_dir})
+    get_source_file_property(alone ${path} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      continue()
+    endif()
+    file(RELATIVE_PATH from_root ${PROJECT_SOURCE_DIR} ${path})
+    string(APPEND group "#include \"${from_root}\"\n")
+    set_source_files_properties(${path} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR count "${count} + 1")
+    if(count EQUAL 8)
+      list(APPEND groups "${group}")
+      set(group)
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    list(APPEND groups "${group}")
+  endif()
+  set(n 0)
+  foreach(group IN LISTS groups)
+    # Written only when it changes, so that configuring again rebuilds nothing.
+    file(CONFIGURE OUTPUT ${out}/unity_${n}.cpp CONTENT "${group}" @ONLY)
+    target_sources(${target} PRIVATE ${out}/unity_${n}.cpp)
+    math(EXPR n "${n} + 1")
+  endforeach()
+endfunction()
