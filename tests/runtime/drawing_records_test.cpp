@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 static_assert(sizeof(KelTableCreateRecord) == 1440);
 static_assert(offsetof(KelTableCreateRecord, columns) == 24);
