@@ -1,4 +1,4 @@
-// The kit's bounded wide-text helpers: order of comparison, and nothing written past a buffer.
+// The kit's bounded wide-text functions: order of comparison, and nothing written past a buffer.
 #include <gtest/gtest.h>
 
 #include <clocale>
