@@ -2,8 +2,9 @@
 // call made directly through a function pointer with the same words.
 #include <benchmark/benchmark.h>
 
-#include "kelmar/host.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/host.h>
+
 #include "runtime/startup_state.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // what a Create or an Update spends before it draws anything.
 #include <benchmark/benchmark.h>
 
+#include <kelmar/bindings.hpp>
+
 #include "bench/plate_scenario.h"
 #include "holetable/collection.h"
 #include "holetable/csys_transform.h"
@@ -9,7 +11,6 @@
 #include "holetable/ordering.h"
 #include "host/src/host.h"
 #include "host/src/optable.h"
-#include "runtime/bindings/bindings.h"
 #include "runtime/startup_state.h"
 
 namespace {

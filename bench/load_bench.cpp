@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <kelmar/memory.hpp>
+
 #include "bench/plate_scenario.h"
 #include "holetable/commands.h"
 #include "host/session.h"
@@ -16,7 +18,6 @@
 #include "host/src/optable.h"
 #include "runtime/startup_state.h"
 #include "runtime/support/language_table.h"
-#include "runtime/support/memory.h"
 
 namespace {
 

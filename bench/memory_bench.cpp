@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/support/memory.h"
-#include "runtime/support/memory_clumps.h"
+#include <kelmar/memory.hpp>
+#include <kelmar/memory_clumps.hpp>
+
 #include "runtime/support/memory_settings.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "runtime/support/xarray_core.h"
+#include <kelmar/xarray_core.hpp>
 
 namespace {
 

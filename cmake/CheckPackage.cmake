@@ -1,7 +1,8 @@
 # Makes the add-in package with cpack, unpacks it into a fresh folder and plays a scenario against the
 # unpacked add-in, as an administrator's install would be used.
-#   -DBUILD_DIR=  -DPACKAGE=  -DLIBRARY_NAME=  -DKELMAR=  -DSCENARIO=  [-DRUNNER=program;args]
-foreach(v BUILD_DIR PACKAGE LIBRARY_NAME KELMAR SCENARIO)
+# The kit's package is made beside it.
+#   -DBUILD_DIR=  -DPACKAGE=  -DKIT_PACKAGE=  -DLIBRARY_NAME=  -DKELMAR=  -DSCENARIO=  [-DRUNNER=program;args]
+foreach(v BUILD_DIR PACKAGE KIT_PACKAGE LIBRARY_NAME KELMAR SCENARIO)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "${v} is not set")
   endif()
@@ -17,6 +18,27 @@ execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackConfig
 if(NOT rc EQUAL 0 OR NOT EXISTS ${work}/out/${package_name})
   message(FATAL_ERROR "cpack did not make ${package_name} (${rc}):\n${out}")
 endif()
+get_filename_component(kit_package_name ${KIT_PACKAGE} NAME)
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackKitConfig.cmake -B ${work}/out
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${work}/out/${kit_package_name})
+  message(FATAL_ERROR "cpack did not make ${kit_package_name} (${rc}):\n${out}")
+endif()
+# The kit unpacks into its own folder with the headers, the library, the emulator and the package
+# that finds them.
+file(MAKE_DIRECTORY ${work}/kit)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${work}/out/${kit_package_name} WORKING_DIRECTORY ${work}/kit)
+string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" kit_folder ${kit_package_name})
+get_filename_component(kelmar_name ${KELMAR} NAME)
+file(GLOB_RECURSE kit_found RELATIVE ${work}/kit/${kit_folder} ${work}/kit/${kit_folder}/*)
+foreach(pattern "^include/kelmar/addin\\.hpp$" "^include/kelmar/host\\.h$" "/libkelmar_runtime\\.a$"
+                "^bin/${kelmar_name}$" "/cmake/Kelmar/KelmarConfig\\.cmake$" "/cmake/Kelmar/KelmarFunctions\\.cmake$")
+  set(matched ${kit_found})
+  list(FILTER matched INCLUDE REGEX "${pattern}")
+  if(NOT matched)
+    message(FATAL_ERROR "${kit_package_name} holds nothing like ${pattern} in ${kit_folder}/:\n  ${kit_found}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${work}/out/${package_name}
                 WORKING_DIRECTORY ${work}/unpacked RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

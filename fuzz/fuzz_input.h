@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "kelmar/host.h"
-#include "runtime/support/language.h"
+#include <kelmar/host.h>
+#include <kelmar/language.hpp>
 
 namespace fuzz {
 

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/support/language.h"
+#include <kelmar/language.hpp>
+
 #include "runtime/support/language_table.h"
 
 namespace {

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <kelmar/wide_text.hpp>
+
 #include "fuzz/fuzz_input.h"
 #include "holetable/storage.h"
-#include "holetable/wide_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::take_language(data, size);

@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <kelmar/wide_text.hpp>
+
 #include "fuzz/fuzz_input.h"
 #include "holetable/storage.h"
-#include "holetable/wide_text.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include <kelmar/text.hpp>
+
 #include "fuzz/fuzz_input.h"
-#include "runtime/support/text_conv.h"
 
 namespace {
 

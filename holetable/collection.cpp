@@ -2,10 +2,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "holetable/collection.h"
-#include "holetable/csys_transform.h"
-#include "holetable/host_guards.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+
+#include "collection.h"
+#include "csys_transform.h"
+#include "host_guards.h"
 
 namespace {
 

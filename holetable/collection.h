@@ -1,7 +1,7 @@
 // Collection of the listed items of a solid, positions already in listing coordinates.
 #pragma once
 
-#include "holetable/listing.h"
+#include "listing.h"
 
 // Each creates listing->items anew (a host array the caller releases) and appends one item per
 // qualifying hole, datum point or datum axis in the host's visit order; an item the host cannot

@@ -1,15 +1,27 @@
 // What Create, Update and Delete share: the item kind, the yes/no prompt, collection by kind.
-#include "holetable/commands.h"
+#include "commands.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "holetable/collection.h"
-#include "holetable/naming.h"
-#include "holetable/ordering.h"
-#include "holetable/storage.h"
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/menu.hpp>
+#include <kelmar/messages.hpp>
+#include <kelmar/wide_text.hpp>
+
+#include "collection.h"
+#include "naming.h"
+#include "ordering.h"
+#include "storage.h"
+
+int32_t end_choice_menu(void* data, int32_t status) {
+    if (status == 0) {
+        show_message("USER Any further hole labels will be displayed in numerical format.");
+    } else if (status == 1) {
+        show_message("USER Any further hole lables will be displayed in alphanumeric format.");
+    }
+    return menu_end_with_status(data, status);
+}
 
 ListingArrays::~ListingArrays() {
     if (listing_.items != nullptr) KelArrayFree(&listing_.items);

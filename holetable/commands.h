@@ -3,13 +3,18 @@
 
 #include <cstdint>
 
-#include "holetable/listing.h"
-#include "kelmar/host.h"
+#include <kelmar/host.h>
+
+#include "listing.h"
 
 int32_t setup_command(void* data, int32_t integer);
 int32_t create_command(void* data, int32_t integer);
 int32_t update_command(void* data, int32_t integer);
 int32_t delete_command(void* data, int32_t integer);
+
+// The action of the "Hole Naming" and "List Type" choices: announces a naming choice (statuses 0 and
+// 1), then ends the menu with the status.
+int32_t end_choice_menu(void* data, int32_t status);
 
 // The actions of the "List Setup" menu and its sub-menus; data is the ListingSettings being edited.
 int32_t setup_num_decimals(void* settings, int32_t integer);

@@ -2,16 +2,17 @@
 // maximum row count asks for, with hole labels, stored in the drawing.
 #include <cstdint>
 
-#include "holetable/commands.h"
-#include "holetable/csys_transform.h"
-#include "holetable/hole_labels.h"
-#include "holetable/listing_table.h"
-#include "holetable/menu.h"
-#include "holetable/messages.h"
-#include "holetable/storage.h"
-#include "holetable/stored_listings.h"
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/menu.hpp>
+#include <kelmar/messages.hpp>
+#include <kelmar/wide_text.hpp>
+
+#include "commands.h"
+#include "csys_transform.h"
+#include "hole_labels.h"
+#include "listing_table.h"
+#include "storage.h"
+#include "stored_listings.h"
 
 namespace {
 // The kind of item the new listing holds (911, 931 or 926), or a negative status when the user left.
@@ -19,10 +20,10 @@ int32_t ask_item_type() {
     show_message("USER Select type of item to list");
     return menu_run("List Type", "listitemtype.mnu",
                     {
-                        {"Holes", menu_end_with_status, nullptr, kListHoles},
-                        {"Datum Points", menu_end_with_status, nullptr, kListDatumPoints},
-                        {"Datum Axes", menu_end_with_status, nullptr, kListDatumAxes},
-                        {"List Type", menu_end_with_status, nullptr, -1},
+                        {"Holes", end_choice_menu, nullptr, kListHoles},
+                        {"Datum Points", end_choice_menu, nullptr, kListDatumPoints},
+                        {"Datum Axes", end_choice_menu, nullptr, kListDatumAxes},
+                        {"List Type", end_choice_menu, nullptr, -1},
                     });
 }
 

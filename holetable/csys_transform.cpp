@@ -1,11 +1,12 @@
 // The listing coordinate system: orientation in the view, inverse transform, sheet coordinates.
-#include "holetable/csys_transform.h"
+#include "csys_transform.h"
 
 #include <cmath>
 
-#include "holetable/host_guards.h"
-#include "holetable/storage.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+
+#include "host_guards.h"
+#include "storage.h"
 
 bool points_along_plus_z(const double v[3]) {
     return std::fabs(v[0]) <= kListingTolerance && std::fabs(v[1]) <= kListingTolerance && v[2] >= -kListingTolerance;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 // Geometric comparisons of listings are absolute, in model or drawing units.
 constexpr double kListingTolerance = 1e-6;

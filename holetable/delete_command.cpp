@@ -2,12 +2,13 @@
 // stored record.
 #include <vector>
 
-#include "holetable/commands.h"
-#include "holetable/hole_labels.h"
-#include "holetable/messages.h"
-#include "holetable/storage.h"
-#include "holetable/stored_listings.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/messages.hpp>
+
+#include "commands.h"
+#include "hole_labels.h"
+#include "storage.h"
+#include "stored_listings.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "holetable/hole_labels.h"
+#include "hole_labels.h"
 
-#include "holetable/csys_transform.h"
-#include "holetable/host_guards.h"
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/wide_text.hpp>
+
+#include "csys_transform.h"
+#include "host_guards.h"
 
 namespace {
 constexpr kel_wchar kLabelFont[] = u"font";

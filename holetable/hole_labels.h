@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-#include "holetable/listing.h"
-#include "kelmar/host.h"
+#include <kelmar/host.h>
+
+#include "listing.h"
 
 // The label_note of an item without a label; any id the host gives, 0 included, is a note.
 constexpr int32_t kNoLabel = -1;

@@ -1,9 +1,10 @@
 // A hole's definition read from its feature element tree.
 #include <cstring>
 
-#include "holetable/collection.h"
-#include "holetable/host_guards.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+
+#include "collection.h"
+#include "host_guards.h"
 
 namespace {
 

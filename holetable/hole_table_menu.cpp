@@ -1,9 +1,10 @@
 // The exported entry and the "Hole Table" menu.
 #include <type_traits>
 
-#include "holetable/commands.h"
-#include "holetable/menu.h"
-#include "runtime/startup.h"
+#include <kelmar/addin.hpp>
+#include <kelmar/menu.hpp>
+
+#include "commands.h"
 
 KEL_EXPORT int32_t UsrHoleTable() {
     menu_run("Hole Table", "holetable.mnu",

@@ -1,8 +1,8 @@
 // Host memory the add-in receives and must hand back: released when the guard goes, on every path.
 #pragma once
 
-#include "kelmar/host.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/host.h>
 
 class ElempathGuard {
 public:

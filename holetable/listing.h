@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "holetable/settings.h"
-#include "kelmar/host.h"
+#include <kelmar/host.h>
+
+#include "settings.h"
 
 constexpr int32_t kListHoles = 911;
 constexpr int32_t kListDatumPoints = 931;

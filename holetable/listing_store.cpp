@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "holetable/storage.h"
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/wide_text.hpp>
+
+#include "storage.h"
 
 namespace {
 

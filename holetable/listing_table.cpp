@@ -1,9 +1,9 @@
-#include "holetable/listing_table.h"
+#include "listing_table.h"
 
 #include <cstdio>
 
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/wide_text.hpp>
 
 namespace {
 constexpr double kFixedColumnWidth = 10.0;

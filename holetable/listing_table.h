@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "holetable/listing.h"
-#include "kelmar/host.h"
+#include <kelmar/host.h>
+
+#include "listing.h"
 
 // A formatted number holds at most 43 characters and its terminator.
 constexpr std::size_t kNumberTextSize = 44;

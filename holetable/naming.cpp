@@ -1,5 +1,5 @@
 // Hole names in table order.
-#include "holetable/naming.h"
+#include "naming.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "holetable/csys_transform.h"
-#include "runtime/bindings/bindings.h"
-#include "runtime/support/text_conv.h"
-#include "runtime/support/xarray_core.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/text.hpp>
+#include <kelmar/xarray_core.hpp>
+
+#include "csys_transform.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "holetable/listing.h"
+#include "listing.h"
 
 // Names every item of a hole listing in its current order, as the settings' naming and sort order say;
 // 1 always.

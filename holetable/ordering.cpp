@@ -1,13 +1,14 @@
 // Sorting of listed items by coordinates, diameter and name.
-#include "holetable/ordering.h"
+#include "ordering.h"
 
 #include <cstddef>
 #include <memory>
 #include <new>
 
-#include "holetable/csys_transform.h"
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/wide_text.hpp>
+
+#include "csys_transform.h"
 
 namespace {
 

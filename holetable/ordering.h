@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "holetable/listing.h"
+#include "listing.h"
 
 // Each sorts listing->items by the comparator that the item kind and the settings' sort order choose;
 // 1 always.

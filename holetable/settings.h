@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 struct ListingSettings {
     int32_t decimals;       // decimal places of coordinates, 0 to 10

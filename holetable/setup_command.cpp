@@ -2,13 +2,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "holetable/commands.h"
-#include "holetable/menu.h"
-#include "holetable/messages.h"
-#include "holetable/settings.h"
-#include "holetable/storage.h"
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/menu.hpp>
+#include <kelmar/messages.hpp>
+#include <kelmar/wide_text.hpp>
+
+#include "commands.h"
+#include "settings.h"
+#include "storage.h"
 
 namespace {
 ListingSettings& settings_of(void* data) { return *static_cast<ListingSettings*>(data); }
@@ -77,8 +78,8 @@ int32_t setup_max_rows(void* data, int32_t) {
 int32_t setup_hole_naming(void* data, int32_t) {
     int32_t status = menu_run("Hole Naming", "hnaming.mnu",
                               {
-                                  {"Numerical", menu_end_with_status, nullptr, kNamingNumerical},
-                                  {"Alphanum", menu_end_with_status, nullptr, kNamingAlphanumeric},
+                                  {"Numerical", end_choice_menu, nullptr, kNamingNumerical},
+                                  {"Alphanum", end_choice_menu, nullptr, kNamingAlphanumeric},
                                   {"HOle Naming", menu_exit_action, nullptr, 0},
                               });
     // Leaving through the exit button makes no choice.

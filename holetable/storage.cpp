@@ -1,10 +1,10 @@
-#include "holetable/storage.h"
+#include "storage.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "holetable/wide_text.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+#include <kelmar/wide_text.hpp>
 
 namespace {
 constexpr const char* kClassName = "HOLETABLE";

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "holetable/listing.h"
-#include "holetable/settings.h"
-#include "kelmar/host.h"
+#include <kelmar/host.h>
+
+#include "listing.h"
+#include "settings.h"
 
 // Class and slots. Slots are addressed by name; a failed creation means the slot exists, and the
 // write then goes on by name, so writes overwrite. Writes answer 1 when the host stored the value;

@@ -1,11 +1,12 @@
-#include "holetable/stored_listings.h"
+#include "stored_listings.h"
 
 #include <algorithm>
 
-#include "holetable/commands.h"
-#include "holetable/listing_table.h"
-#include "holetable/storage.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+
+#include "commands.h"
+#include "listing_table.h"
+#include "storage.h"
 
 std::vector<StoredListing> stored_listings_read(KelMdl drawing) {
     std::vector<StoredListing> out;

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 struct StoredListing {
     int32_t number;

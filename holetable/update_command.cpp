@@ -3,13 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "holetable/commands.h"
-#include "holetable/csys_transform.h"
-#include "holetable/hole_labels.h"
-#include "holetable/listing_table.h"
-#include "holetable/storage.h"
-#include "holetable/stored_listings.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+
+#include "commands.h"
+#include "csys_transform.h"
+#include "hole_labels.h"
+#include "listing_table.h"
+#include "storage.h"
+#include "stored_listings.h"
 
 namespace {
 

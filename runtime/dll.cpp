@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/log.h"
+#include <kelmar/log.hpp>
+
 #include "runtime/platform/dynamic_library.h"
 #include "runtime/platform/environment.h"
 

@@ -1,7 +1,7 @@
 // Dynamic libraries for the runtime: load by path, look up a symbol, release.
 #pragma once
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 // 1 with the handle when the library was loaded, 0 otherwise. With "KEL_TK_DBG_DLL_LOAD" set, a
 // failure is reported on the error stream.

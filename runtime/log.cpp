@@ -1,4 +1,4 @@
-#include "runtime/log.h"
+#include <kelmar/log.hpp>
 
 #include <cstdarg>
 #include <cstdlib>

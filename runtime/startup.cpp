@@ -1,8 +1,9 @@
 #include "runtime/startup.h"
 
-#include "runtime/app_hooks.h"
-#include "runtime/bindings/bindings.h"
-#include "runtime/log.h"
+#include <kelmar/addin.hpp>
+#include <kelmar/bindings.hpp>
+#include <kelmar/log.hpp>
+
 #include "runtime/startup_state.h"
 #include "runtime/support/language_step.h"
 #include "runtime/version.h"

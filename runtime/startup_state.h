@@ -4,21 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kelmar/host.h"
+#include <kelmar/addin.hpp>
+#include <kelmar/host.h>
 
 // Paths of at most 259 characters, as the host's file functions take them.
 constexpr std::size_t kStartupPathSize = 260;
 
-// The host context handle, -1 until start-up. Read inline: every binding call puts it in front.
-namespace startup_detail {
-inline int32_t g_context = -1;
-}
-inline int32_t startup_context() { return startup_detail::g_context; }
-const char* startup_text_dir();
-const char* startup_menu_dir();
+// The readers of the context and folders are public (kelmar/addin.hpp); the table is the runtime's.
 const kel_op_entry* startup_table();
 int32_t startup_table_count();
-const char* startup_base_dir();
 
 // Written by start-up only (and by tests that stand in for it).
 void startup_keep_context(int32_t context);

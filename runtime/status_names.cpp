@@ -1,4 +1,4 @@
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 const char* kel_status_name(kel_status code) {
     switch (code) {

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
+#include <kelmar/text.hpp>
+
 #include "runtime/dll.h"
-#include "runtime/support/text_conv.h"
 #include "runtime/version.h"
 
 const VersionCheckLibraries kSystemLibraries = {dll_load, dll_getfunc, dll_unload};

@@ -1,4 +1,4 @@
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
 
 kel_word kel::bind::array_free_after(kel_word array_variable) {
     return kel::words::to_word(KelArrayFree(kel::words::from_word<KelArray*>(array_variable)));

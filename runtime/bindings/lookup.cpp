@@ -1,6 +1,8 @@
 #include <cstring>
 
-#include "runtime/bindings/binding.h"
+#include <kelmar/binding.hpp>
+
+#include "runtime/startup_state.h"
 
 kel_op_address host_op_lookup(const char* name) {
     const kel_op_entry* table = startup_table();

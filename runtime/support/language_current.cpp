@@ -1,5 +1,5 @@
 // The current language and what follows from its index alone.
-#include "runtime/support/language.h"
+#include <kelmar/language.hpp>
 
 namespace {
 int32_t g_current = -1;

@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include <kelmar/language.hpp>
+#include <kelmar/log.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
 #include "runtime/platform/environment.h"
-#include "runtime/support/language.h"
 
 namespace {
 enum class CustomKind { unread, multibyte, single_byte };

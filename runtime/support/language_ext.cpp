@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/log.h"
-#include "runtime/support/language.h"
+#include <kelmar/language.hpp>
+#include <kelmar/log.hpp>
+
 #include "runtime/support/language_table.h"
 
 namespace {

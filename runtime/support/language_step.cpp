@@ -4,8 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <kelmar/language.hpp>
+
 #include "runtime/platform/directory.h"
-#include "runtime/support/language.h"
 
 namespace {
 // A text directory holds at most 259 characters.

@@ -2,11 +2,12 @@
 #include <cstring>
 #include <iterator>
 
+#include <kelmar/language.hpp>
+#include <kelmar/log.hpp>
+#include <kelmar/xarray_core.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
-#include "runtime/support/language.h"
 #include "runtime/support/language_table.h"
-#include "runtime/support/xarray_core.h"
 
 namespace {
 

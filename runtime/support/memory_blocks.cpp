@@ -2,8 +2,9 @@
 // hand clump objects to memory_clumps.cpp.
 #include <algorithm>
 
+#include <kelmar/log.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
 #include "runtime/platform/heap.h"
 #include "runtime/support/memory_clumps_fast.h"
 #include "runtime/support/memory_layout.h"

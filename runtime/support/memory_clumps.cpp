@@ -2,9 +2,10 @@
 // clump objects (their fast paths are inline in memory_clumps_fast.h).
 #include <cstdio>
 
+#include <kelmar/log.hpp>
+#include <kelmar/memory_clumps.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
-#include "runtime/support/memory_clumps.h"
 #include "runtime/support/memory_clumps_fast.h"
 #include "runtime/support/memory_layout.h"
 

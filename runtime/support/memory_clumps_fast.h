@@ -5,8 +5,9 @@
 
 #include <array>
 
-#include "runtime/log.h"
-#include "runtime/support/memory_clumps.h"
+#include <kelmar/log.hpp>
+#include <kelmar/memory_clumps.hpp>
+
 #include "runtime/support/memory_layout.h"
 
 namespace mem {

@@ -24,7 +24,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/support/memory.h"
+#include <kelmar/memory.hpp>
+
 #include "runtime/support/memory_settings.h"
 
 static_assert(std::endian::native == std::endian::little, "the block layouts are little-endian");

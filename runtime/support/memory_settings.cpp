@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <kelmar/log.hpp>
+#include <kelmar/xarray_core.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
 #include "runtime/platform/heap.h"
 #include "runtime/support/memory_layout.h"
-#include "runtime/support/xarray_core.h"
 
 namespace mem {
 

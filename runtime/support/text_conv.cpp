@@ -1,11 +1,12 @@
-#include "runtime/support/text_conv.h"
+#include <kelmar/text.hpp>
 
 #include <algorithm>
 #include <cstring>
 
-#include "runtime/log.h"
+#include <kelmar/language.hpp>
+#include <kelmar/log.hpp>
+
 #include "runtime/platform/codepage.h"
-#include "runtime/support/language.h"
 #include "runtime/support/text_euc.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "runtime/log.h"
+#include <kelmar/log.hpp>
+
 #include "runtime/platform/codepage.h"
 
 namespace {

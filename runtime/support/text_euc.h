@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 kel_wchar* euc_str_to_unicode_str(kel_wchar* dst, const char* src);
 char* unicode_str_to_euc_str(char* dst, const kel_wchar* src);

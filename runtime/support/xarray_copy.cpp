@@ -2,8 +2,9 @@
 // under another object size, concat and inject.
 #include <algorithm>
 
-#include "runtime/log.h"
-#include "runtime/support/xarray_derived.h"
+#include <kelmar/log.hpp>
+#include <kelmar/xarray_derived.hpp>
+
 #include "runtime/support/xarray_layout.h"
 
 void* xar_duplicate(const void* source_handle, void* target) {

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "runtime/log.h"
-#include "runtime/support/memory.h"
+#include <kelmar/log.hpp>
+#include <kelmar/memory.hpp>
+
 #include "runtime/support/xarray_layout.h"
 
 namespace xar {

@@ -1,8 +1,9 @@
 // Growth of xarrays: XAR_EXTEND and the capacity rule XAR_PRE_RELOC.
 #include <algorithm>
 
-#include "runtime/log.h"
-#include "runtime/support/memory.h"
+#include <kelmar/log.hpp>
+#include <kelmar/memory.hpp>
+
 #include "runtime/support/xarray_layout.h"
 
 namespace xar {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/support/xarray_core.h"
+#include <kelmar/xarray_core.hpp>
 
 static_assert(std::endian::native == std::endian::little, "the xarray block layout is little-endian");
 

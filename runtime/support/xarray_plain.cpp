@@ -1,9 +1,10 @@
 // arr_insert and arr_delete.
 #include <cstring>
 
-#include "runtime/log.h"
+#include <kelmar/log.hpp>
+#include <kelmar/xarray_plain.hpp>
+
 #include "runtime/support/xarray_layout.h"
-#include "runtime/support/xarray_plain.h"
 
 namespace {
 [[noreturn]] void wrong(const char* operation, const char* text) {

@@ -1,12 +1,13 @@
 // Pointer xarrays.
 #include <algorithm>
 
+#include <kelmar/log.hpp>
+#include <kelmar/memory.hpp>
+#include <kelmar/xarray_derived.hpp>
+#include <kelmar/xarray_pointer.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
-#include "runtime/support/memory.h"
-#include "runtime/support/xarray_derived.h"
 #include "runtime/support/xarray_layout.h"
-#include "runtime/support/xarray_pointer.h"
 
 namespace {
 

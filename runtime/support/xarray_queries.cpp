@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "runtime/log.h"
-#include "runtime/support/memory.h"
-#include "runtime/support/xarray_derived.h"
+#include <kelmar/log.hpp>
+#include <kelmar/memory.hpp>
+#include <kelmar/xarray_derived.hpp>
+
 #include "runtime/support/xarray_layout.h"
 
 int32_t xar_sort(void* handle, int (*compare)(const void*, const void*)) {

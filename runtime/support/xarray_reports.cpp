@@ -2,8 +2,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include <kelmar/log.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
 #include "runtime/support/xarray_layout.h"
 
 namespace xar {

@@ -1,10 +1,11 @@
 // Structure xarrays.
+#include <kelmar/log.hpp>
+#include <kelmar/memory.hpp>
+#include <kelmar/xarray_derived.hpp>
+#include <kelmar/xarray_struct.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
-#include "runtime/support/memory.h"
-#include "runtime/support/xarray_derived.h"
 #include "runtime/support/xarray_layout.h"
-#include "runtime/support/xarray_struct.h"
 
 namespace {
 

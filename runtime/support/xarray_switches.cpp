@@ -1,8 +1,9 @@
 // The process-wide switches of the xarrays.
 #include <cstdlib>
 
+#include <kelmar/log.hpp>
+
 #include "runtime/diagnostics.h"
-#include "runtime/log.h"
 #include "runtime/platform/environment.h"
 #include "runtime/support/xarray_layout.h"
 

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <kelmar/wide_text.hpp>
+
 #include "holetable/collection.h"
 #include "holetable/csys_transform.h"
 #include "holetable/hole_labels.h"
 #include "holetable/listing_table.h"
 #include "holetable/storage.h"
-#include "holetable/wide_text.h"
 #include "in_process_host.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include <kelmar/bindings.hpp>
+
 #include "host/src/host.h"
 #include "host/src/optable.h"
-#include "runtime/bindings/bindings.h"
 #include "runtime/startup_state.h"
 #include "tests/holetable/host_variant.h"
 

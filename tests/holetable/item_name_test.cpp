@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include <kelmar/bindings.hpp>
+
 #include "holetable/collection.h"
-#include "runtime/bindings/bindings.h"
 #include "runtime/startup_state.h"
 
 namespace {

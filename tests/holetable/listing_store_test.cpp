@@ -4,11 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <kelmar/bindings.hpp>
+#include <kelmar/wide_text.hpp>
+
 #include "holetable/storage.h"
-#include "holetable/wide_text.h"
 #include "host/src/host.h"
 #include "host/src/optable.h"
-#include "runtime/bindings/bindings.h"
 #include "runtime/startup_state.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <kelmar/wide_text.hpp>
+
 #include "holetable/ordering.h"
-#include "holetable/wide_text.h"
 #include "in_process_host.h"
 
 namespace {

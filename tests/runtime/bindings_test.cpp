@@ -5,7 +5,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
+
 #include "tests/runtime/fake_host_table.h"
 
 namespace {
@@ -213,7 +214,7 @@ constexpr MissRow miss_row(const char* name) {
 constexpr MissRow kMissRows[] = {
 #define KEL_OP(name, words, variant) miss_row<name, ::kel::Variant::variant>(#name),
 #define KEL_API(name, words, variant, ...) KEL_OP(name, words, variant)
-#include "kelmar/catalogue.def"
+#include <kelmar/catalogue.def>
 #undef KEL_API
 #undef KEL_OP
 };

@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "kelmar/host.h"
-#include "kelmar/words.hpp"
+#include <kelmar/host.h>
+#include <kelmar/words.hpp>
+
 #include "runtime/startup_state.h"
 
 namespace fake {

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "runtime/log.h"
+#include <kelmar/log.hpp>
+
 #include "tests/common/death.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 #if defined(__i386__)
 // The host's 32-bit layout, byte for byte.

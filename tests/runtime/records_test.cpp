@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 namespace {
 

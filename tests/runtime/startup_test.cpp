@@ -3,10 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "runtime/app_hooks.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/addin.hpp>
+#include <kelmar/bindings.hpp>
+#include <kelmar/language.hpp>
+
 #include "runtime/startup.h"
-#include "runtime/support/language.h"
 #include "runtime/version.h"
 #include "tests/runtime/fake_host_table.h"
 

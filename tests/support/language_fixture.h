@@ -22,7 +22,8 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/support/language.h"
+#include <kelmar/language.hpp>
+
 #include "tests/common/posix_environment.h"
 
 namespace langtest {

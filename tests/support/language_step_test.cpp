@@ -5,7 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "runtime/support/language.h"
+#include <kelmar/language.hpp>
+
 #include "runtime/support/language_step.h"
 #include "tests/support/language_fixture.h"
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "runtime/support/language.h"
+#include <kelmar/language.hpp>
+
 #include "tests/support/language_fixture.h"
 
 namespace {

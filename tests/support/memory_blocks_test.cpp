@@ -6,8 +6,9 @@
 #include <random>
 #include <vector>
 
+#include <kelmar/memory.hpp>
+
 #include "runtime/platform/heap.h"
-#include "runtime/support/memory.h"
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
 #include "tests/common/bytes.h"

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/support/memory.h"
-#include "runtime/support/memory_clumps.h"
+#include <kelmar/memory.hpp>
+#include <kelmar/memory_clumps.hpp>
+#include <kelmar/xarray_core.hpp>
+
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
-#include "runtime/support/xarray_core.h"
 #include "tests/common/bytes.h"
 #include "tests/common/death.h"
 

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include <kelmar/memory.hpp>
+#include <kelmar/memory_clumps.hpp>
+#include <kelmar/xarray_core.hpp>
+
 #include "runtime/diagnostics.h"
 #include "runtime/platform/heap.h"
-#include "runtime/support/memory.h"
-#include "runtime/support/memory_clumps.h"
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
-#include "runtime/support/xarray_core.h"
 #include "tests/common/death.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/support/memory.h"
+#include <kelmar/memory.hpp>
+#include <kelmar/xarray_core.hpp>
+
 #include "runtime/support/memory_settings.h"
-#include "runtime/support/xarray_core.h"
 #include "tests/common/death.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include <kelmar/language.hpp>
+#include <kelmar/memory.hpp>
+
 #include "runtime/platform/heap.h"
-#include "runtime/support/language.h"
-#include "runtime/support/memory.h"
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
 #include "tests/common/death.h"

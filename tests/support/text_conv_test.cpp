@@ -9,8 +9,9 @@
 #include <windows.h>
 #endif
 
-#include "runtime/support/language.h"
-#include "runtime/support/text_conv.h"
+#include <kelmar/language.hpp>
+#include <kelmar/text.hpp>
+
 #include "runtime/support/text_euc.h"
 #include "tests/support/language_fixture.h"
 

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/support/memory.h"
-#include "runtime/support/xarray_core.h"
+#include <kelmar/memory.hpp>
+#include <kelmar/xarray_core.hpp>
+
 #include "runtime/support/xarray_layout.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "runtime/support/xarray.h"
+#include <kelmar/xarray.hpp>
+
 #include "tests/common/death.h"
 
 namespace {

@@ -3,7 +3,8 @@
 
 #include <cstdlib>
 
-#include "runtime/support/xarray_core.h"
+#include <kelmar/xarray_core.hpp>
+
 #include "runtime/support/xarray_layout.h"
 #include "tests/common/death.h"
 

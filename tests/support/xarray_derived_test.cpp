@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/support/memory.h"
-#include "runtime/support/xarray.h"
+#include <kelmar/memory.hpp>
+#include <kelmar/xarray.hpp>
+
 #include "runtime/support/xarray_layout.h"
 
 namespace {

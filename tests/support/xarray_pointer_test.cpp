@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/support/memory.h"
-#include "runtime/support/xarray.h"
+#include <kelmar/memory.hpp>
+#include <kelmar/xarray.hpp>
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <random>
 #include <vector>
 
+#include <kelmar/xarray.hpp>
+
 #include "runtime/support/memory_settings.h"
-#include "runtime/support/xarray.h"
 #include "runtime/support/xarray_layout.h"
 #include "tests/common/death.h"
 

@@ -332,7 +332,7 @@ typedef int32_t (*kel_usr_entry_fn)(void);
 /* Typed signatures of the host operations, without the host context handle. */
 #define KEL_OP(name, words, variant)
 #define KEL_API(name, words, variant, result, ...) typedef result name##_sig(__VA_ARGS__);
-#include "kelmar/catalogue.def"
+#include <kelmar/catalogue.def>
 #undef KEL_API
 #undef KEL_OP
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 namespace kel {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 // Narrow to wide. The destination needs one unit per source byte plus the terminator.
 kel_wchar* strtows(kel_wchar* dst, const char* src);

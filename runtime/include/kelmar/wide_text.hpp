@@ -1,9 +1,10 @@
-// Wide strings of the application: comparison, and bounded conversion to and from narrow text.
+// Wide strings as the host takes them: comparison, bounded copy, and bounded conversion to and from
+// the current language's narrow text (kelmar/text.hpp has the unbounded conversions).
 #pragma once
 
 #include <cstddef>
 
-#include "kelmar/host.h"
+#include <kelmar/host.h>
 
 // Compares unit by unit as unsigned numbers: the first difference, or 0 when both end together. An
 // absent string equals an absent one and comes before a present one.

@@ -1,10 +1,10 @@
-// Derived xarray operations, built on the core ones (xarray_core.h). Handles are the
+// Derived xarray operations, built on the core ones (kelmar/xarray_core.hpp). Handles are the
 // addresses of element-pointer variables; "second" and "elements" arguments are element pointers.
 #pragma once
 
 #include <cstdint>
 
-#include "runtime/support/xarray_core.h"
+#include <kelmar/xarray_core.hpp>
 
 // Absent xarray: XAR_ALLOC into the handle. Existing one: XAR_RESIZE to count (an object size other
 // than the xarray's goes to dbg_err_crash, which reports nothing, and the resize goes on). Returns the

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/support/xarray_core.h"
+#include <kelmar/xarray_core.hpp>
 
 enum { XAR_PTR_SIZE = static_cast<int>(sizeof(void*)) };
 

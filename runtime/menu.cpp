@@ -1,7 +1,6 @@
-#include "holetable/menu.h"
+#include <kelmar/menu.hpp>
 
-#include "holetable/messages.h"
-#include "runtime/bindings/bindings.h"
+#include <kelmar/bindings.hpp>
 
 namespace {
 // Whether a choice button ended the menu being run. What KelMenuProcess hands back for a menu ended
@@ -35,11 +34,6 @@ int32_t menu_exit_action(void*, int32_t) {
 }
 
 int32_t menu_end_with_status(void*, int32_t status) {
-    if (status == 0) {
-        show_message("USER Any further hole labels will be displayed in numerical format.");
-    } else if (status == 1) {
-        show_message("USER Any further hole lables will be displayed in alphanumeric format.");
-    }
     // A menu the host did not end goes on; the choice counts only once it ends the menu.
     if (KelMenuDeleteWithStatus(status) == KEL_TK_NO_ERROR) g_choice_made = true;
     return 1;

@@ -13,7 +13,7 @@
 //
 // Misuse is never tolerated: an invalid array or request is the serious stop (the line "%s:  %s\n"
 // with the operation's name and text on the runtime log, then the fatal stop, exit code 2). A request
-// that needs memory never returns without it (see memory.h).
+// that needs memory never returns without it (see kelmar/memory.hpp).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/support/xarray_core.h"
+#include <kelmar/xarray_core.hpp>
 
 typedef void (*xar_str_free_fn)(void* element);
 typedef void (*xar_str_copy_fn)(const void* source, void* target);

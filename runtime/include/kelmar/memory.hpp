@@ -3,7 +3,7 @@
 //
 // A block is zero-filled when handed out and filled with 0xFF when taken back. General blocks sit on a
 // doubly linked chain whose links are tested on every release and relocation; frequent small sizes can
-// be served from clumps (memory_clumps.h). A request that the platform heap cannot serve never
+// be served from clumps (kelmar/memory_clumps.hpp). A request that the platform heap cannot serve never
 // returns: it logs " Serious error - out of virtual memory. Starting recovery attempt.", takes the
 // memory-error path (the registered error handler with "Memory error.") and ends the process through
 // the fatal stop. So getmem and relocmem return null only for a size of 0.

@@ -1,4 +1,4 @@
-#include "holetable/messages.h"
+#include <kelmar/messages.hpp>
 
 #include <algorithm>
 

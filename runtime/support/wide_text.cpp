@@ -1,9 +1,9 @@
-#include "holetable/wide_text.h"
+#include <kelmar/wide_text.hpp>
 
 #include <cstring>
 #include <vector>
 
-#include "runtime/support/text_conv.h"
+#include <kelmar/text.hpp>
 
 int compare_wide_strings(const kel_wchar* a, const kel_wchar* b) {
     if (a == nullptr || b == nullptr) return (a == nullptr ? 0 : 1) - (b == nullptr ? 0 : 1);

@@ -1,12 +1,12 @@
 // Every host operation as a binding named like the operation, called like an ordinary function:
-//   KelMenuCreate(0, "Hole Table", id);
+//   KelMenuCreate(0, "Hole Count", id);
 // Typed operations take their C signature; the others forward the given number of words.
 #pragma once
 
 #include <tuple>
 #include <utility>
 
-#include "runtime/bindings/binding.h"
+#include <kelmar/binding.hpp>
 
 #define KEL_OP(name, words, variant)                                                          \
     inline constexpr ::kel::bind::binding<#name, words, ::kel::bind::Variant::variant,       \
@@ -14,7 +14,7 @@
         name{};
 #define KEL_API(name, words, variant, result, ...) \
     inline constexpr ::kel::bind::binding<#name, words, ::kel::bind::Variant::variant, name##_sig> name{};
-#include "kelmar/catalogue.def"
+#include <kelmar/catalogue.def>
 #undef KEL_API
 #undef KEL_OP
 

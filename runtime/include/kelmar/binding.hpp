@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "kelmar/host.h"
-#include "kelmar/words.hpp"
-#include "runtime/startup_state.h"
+#include <kelmar/addin.hpp>
+#include <kelmar/host.h>
+#include <kelmar/words.hpp>
 
 // The entry address of the operation with exactly this name in the host's table, or null.
 kel_op_address host_op_lookup(const char* name);

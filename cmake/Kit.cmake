@@ -1,0 +1,16 @@
+# The kit other add-ins build on, installed as the component "kit": the runtime library and its public
+# headers (by runtime/), the kelmar emulator (by host/), and the CMake package that finds them,
+#   find_package(Kelmar 1.0 CONFIG REQUIRED)
+# with the functions the hole-table add-in is built with too.
+include(CMakePackageConfigHelpers)
+set(KELMAR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelmar)
+install(EXPORT KelmarTargets NAMESPACE Kelmar:: DESTINATION ${KELMAR_PACKAGE_DIR} COMPONENT kit)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KelmarConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/kit/KelmarConfig.cmake
+                              INSTALL_DESTINATION ${KELMAR_PACKAGE_DIR})
+# An add-in built against 1.x builds against any later 1.y; the pointer size must match too.
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/kit/KelmarConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/kit/KelmarConfig.cmake ${CMAKE_BINARY_DIR}/kit/KelmarConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/KelmarFunctions.cmake ${PROJECT_SOURCE_DIR}/cmake/KelmarScenario.cmake
+        DESTINATION ${KELMAR_PACKAGE_DIR} COMPONENT kit)

@@ -1,0 +1,20 @@
+// Messages and prompts of the add-in's message file, shown by key. The host reads the file from the
+// text folder start-up formed (text/<language>/ beside the add-in); the add-in names it once, in
+// app_initialize:
+//     message_file_set(u"msg_sample.txt");
+//     int32_t count = 3;
+//     show_message("USER %0d holes", &count);
+#pragma once
+
+#include <kelmar/bindings.hpp>
+#include <kelmar/host.h>
+
+// The message file name: "umsg.txt" until the add-in names its own file.
+const kel_wchar* message_file();
+void message_file_set(const kel_wchar* name);
+
+// Shows the message under key; values are passed by address, as the message's placeholders need them.
+template <class... Values>
+kel_status show_message(const char* key, Values*... values) {
+    return KelMessageDisplay(message_file(), key, values...);
+}
