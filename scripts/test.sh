@@ -8,8 +8,6 @@ bash scripts/setup.sh
 
 presets=(${PRESETS})
 jobs=$(nproc)
-# Tests run two per core: a test under Wine or qemu waits on its emulator's start as much as it computes.
-test_jobs=$((2 * jobs))
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 times=()
@@ -24,6 +22,9 @@ for preset in "${presets[@]}"; do
         echo "== preset $preset: the build warns (above)" >&2
         exit 1
     fi
+    # Under Wine a test waits on the program's start as much as it computes: two per core there.
+    test_jobs=$jobs
+    if [ "$preset" = windows ]; then test_jobs=$((2 * jobs)); fi
     ctest --preset "$preset" -j "$test_jobs" 2>&1 | tee "$logs/test"
     echo "== slowest tests of $preset:"
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 s  \1/p' "$logs/test" |
