@@ -10,9 +10,7 @@ tests=(${TESTS:-holetable_tests host_tests})
 cmake --preset default >/dev/null
 cmake --build build/default -j "${JOBS:-$(nproc)}" --target holetable kelmar "${tests[@]}"
 
-# Death tests fork a child that ends on purpose; they are the sanitizer presets' to check. Time limits
-# of the tests stretch by the slowdown valgrind brings.
-export KELMAR_TEST_TIME_FACTOR=60
+# Death tests fork a child that ends on purpose; they are the sanitizer presets' to check.
 status=0
 for t in "${tests[@]}"; do
     echo "== valgrind $t"

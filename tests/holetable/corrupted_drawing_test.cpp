@@ -3,12 +3,11 @@
 // whole, still rebuilt and removed as it should be.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <sstream>
 
+#include "holetable/storage.h"
 #include "tests/holetable/listing_drawing.h"
 #include "tests/holetable/run_addin.h"
 
@@ -111,26 +110,32 @@ std::function<void(json&)> slot_value(const std::string& name, json value, int t
 }
 long field(int n, int i) { return record_fields(created(), n)[static_cast<std::size_t>(i)]; }
 
-// The time a drafter waits for a command: 2 s, stretched under a tool that slows every run down
-// (KELMAR_TEST_TIME_FACTOR).
-double time_limit() {
-    const char* factor = std::getenv("KELMAR_TEST_TIME_FACTOR");
-    const double f = factor != nullptr ? std::atof(factor) : 1.0;
-    return 2.0 * (f >= 1.0 ? f : 1.0);
+// "At once", counted in work rather than in time, so that neither a loaded machine nor a slow build
+// can decide it: a command on this drawing makes a few hundred host calls. A damaged record may have
+// it look at every id a sound range can hold (the bounds below), a few calls each, but never walk a
+// range without bound.
+constexpr int64_t kCommandCallBudget = 4 * (kMaxStoredTables + kMaxStoredLabels) + 2000;
+
+void expect_finished_at_once(const kelmar::Session& s, const json& steps) {
+    EXPECT_LE(s.host_calls(), kCommandCallBudget) << steps.dump();
 }
 
-// Runs a script on a drawing, within the time a drafter waits for a command.
+// Runs a script on a drawing; the command finishes at once.
 kelmar::Session run_on(const json& state, const json& steps, const json& options = json::object()) {
     json sc = {{"script", leave(steps)}};
     if (!options.empty()) sc["options"] = options;
-    const auto start = std::chrono::steady_clock::now();
     auto s = addin::run(sc.dump(), state.dump());
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took.count(), time_limit()) << steps.dump();
+    expect_finished_at_once(s, steps);
     EXPECT_RAN_OK(s);
     return s;
 }
 json update() { return command("Update", json::array()); }
+
+// The drawing as Update leaves it undamaged: what every damaged drawing's other listings are held to.
+const json& clean_update() {
+    static const json drawing = json::parse(run_on(created(), update()).drawing_json());
+    return drawing;
+}
 json remove(int table) { return command("Delete", json{{{"select", "dwg_table"}, {"table", table}}, {{"answer", "y"}}}); }
 
 // What the drafter drew: the hand-made table with its cells, and every note of no listing's but those
@@ -191,7 +196,6 @@ const int kListings[] = {1, 2, 3};
 // damaged one: neither takes the tables, so the twin is left as it is, neither rebuilt nor removed.
 void expect_others_whole(const json& damaged, int victim, const json& options = json::object(), int twin = 0,
                          const std::set<long>& claimed = {}) {
-    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
     auto updated = run_on(damaged, update(), options);
     const json after = json::parse(updated.drawing_json());
     EXPECT_EQ(hand_made(after, claimed), hand_made(created(), claimed));
@@ -201,9 +205,10 @@ void expect_others_whole(const json& damaged, int victim, const json& options = 
     for (int n : kListings) {
         if (n == victim || n == twin) continue;
         SCOPED_TRACE("listing " + std::to_string(n));
-        EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n));
+        EXPECT_EQ(listing_of(after, n), listing_of(clean_update(), n));
     }
     // The others still rebuild, and still go whole when deleted.
+    const json rebuilt = json::parse(run_on(after, update()).drawing_json());
     for (int n : kListings) {
         if (n == victim || n == twin) continue;
         SCOPED_TRACE("listing " + std::to_string(n) + " deleted afterwards");
@@ -218,7 +223,7 @@ void expect_others_whole(const json& damaged, int victim, const json& options = 
         json d = again;
         for (const auto& t : drawing_model(d).value("tables", json::array())) kept_tables.insert(t["id"].get<long>());
         for (const auto& note : drawing_model(d).value("notes", json::array())) kept_notes.insert(note["id"].get<long>());
-        const std::vector<long> f = record_fields(json::parse(run_on(after, update()).drawing_json()), n);
+        const std::vector<long> f = record_fields(rebuilt, n);
         for (long id = f[4]; id <= f[5]; ++id) EXPECT_FALSE(kept_tables.count(id)) << "table " << id;
         for (long id = f[6]; id <= f[7] && id > 0; ++id) EXPECT_FALSE(kept_notes.count(id)) << "label " << id;
         EXPECT_EQ(hand_made(again, claimed), hand_made(created(), claimed));
@@ -290,10 +295,8 @@ TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
             SCOPED_TRACE("delete through table " + std::to_string(table));
             json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", table}}, {{"answer", "y"}}});
             json sc = {{"script", leave(steps)}};
-            const auto start = std::chrono::steady_clock::now();
             auto s = addin::run(sc.dump(), damaged.dump());
-            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            EXPECT_LT(took.count(), time_limit());
+            expect_finished_at_once(s, steps);
             // A table that belongs to no listing asks nothing: the answer is then left over.
             const bool asked = !addin::lines_starting(s, "message \"USER Really delete listing?").empty();
             EXPECT_EQ(s.outcome(), asked ? kelmar::Outcome::ok : kelmar::Outcome::script_failed) << s.error();
@@ -312,8 +315,7 @@ TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
                     unlabelled.erase("labels");
                     EXPECT_EQ(now, unlabelled) << "listing " << n;
                     const json rebuilt = json::parse(run_on(after, update()).drawing_json());
-                    const json clean = json::parse(run_on(created(), update()).drawing_json());
-                    EXPECT_EQ(listing_of(rebuilt, n)["labels"], listing_of(clean, n)["labels"]);
+                    EXPECT_EQ(listing_of(rebuilt, n)["labels"], listing_of(clean_update(), n)["labels"]);
                     continue;
                 }
                 // The others are untouched.
@@ -353,8 +355,7 @@ TEST(CorruptedDrawingTest, ListingCountsOutOfRange) {
             EXPECT_EQ(after, damaged);
             continue;
         }
-        const json clean_update = json::parse(run_on(created(), update()).drawing_json());
-        for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+        for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update(), n)) << "listing " << n;
     }
 }
 
@@ -415,7 +416,6 @@ TEST(CorruptedDrawingTest, CreateAfterADamagedCountTakesAFreeNumber) {
 // Label fields no Create writes, as an emptied listing of another writer may have stored them: the
 // listing stays, its tables are rebuilt and removed as any listing's, and its labels are left alone.
 TEST(CorruptedDrawingTest, LabelFieldsNoCreateWritesLeaveTheListing) {
-    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
     for (const auto& labels : {std::pair<long, long>{31, 200000}, std::pair<long, long>{-3, 36}}) {
         SCOPED_TRACE(std::to_string(labels.first) + " " + std::to_string(labels.second));
         json damaged = created();
@@ -426,8 +426,8 @@ TEST(CorruptedDrawingTest, LabelFieldsNoCreateWritesLeaveTheListing) {
         EXPECT_EQ(addin::lines_starting(refused, "message \"USER One view may not host").size(), 1u);
         const json after = json::parse(run_on(damaged, update()).drawing_json());
         EXPECT_EQ(hand_made(after), hand_made(created()));
-        EXPECT_EQ(listing_of(after, 1)["tables"], listing_of(clean_update, 1)["tables"]);
-        for (int n : {2, 3}) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+        EXPECT_EQ(listing_of(after, 1)["tables"], listing_of(clean_update(), 1)["tables"]);
+        for (int n : {2, 3}) EXPECT_EQ(listing_of(after, n), listing_of(clean_update(), n)) << "listing " << n;
         const json deleted = json::parse(run_on(damaged, remove(2)).drawing_json());
         EXPECT_TRUE(listing_of(deleted, 1).is_null());
         EXPECT_EQ(hand_made(deleted), hand_made(created()));
@@ -512,7 +512,6 @@ TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
                  if (n["id"] == l1_label) n["position"] = {7, 7, 0};
          }},
     };
-    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         json edited = created();
@@ -520,7 +519,7 @@ TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
         const json after = json::parse(run_on(edited, update()).drawing_json());
         EXPECT_EQ(hand_made(after), hand_made(created()));
         for (int n : kListings) {
-            json expected = listing_of(clean_update, n);
+            json expected = listing_of(clean_update(), n);
             for (const Typed& t : c.stays)
                 if (n == 1) expected["tables"][t.table - 2][t.row - 1][t.column - 1] = t.text;
             EXPECT_EQ(listing_of(after, n), expected) << "listing " << n;
@@ -556,10 +555,9 @@ TEST(CorruptedDrawingTest, ATableDeletedByHand) {
 
 // A host that hands texts back without their terminator reads the same listings.
 TEST(CorruptedDrawingTest, TextsWithoutTerminator) {
-    const json clean_update = json::parse(run_on(created(), update()).drawing_json());
     const json after =
         json::parse(run_on(created(), update(), json{{"extdata_text_terminated", false}}).drawing_json());
-    for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update, n)) << "listing " << n;
+    for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update(), n)) << "listing " << n;
 }
 
 }  // namespace

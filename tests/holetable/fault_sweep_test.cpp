@@ -90,11 +90,20 @@ json edit(const std::string& what, json fields) {
     return fields;
 }
 
+// One working folder for every run of the process (the add-in writes "param.txt" by its bare name),
+// removed when the process ends.
 std::string scratch_dir() {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("holetable_sweep_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return dir.string();
+    struct Scratch {
+        fs::path dir = fs::temp_directory_path() / ("holetable_sweep_" + std::to_string(getpid()));
+        Scratch() { fs::create_directories(dir); }
+        ~Scratch() {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.dir.string();
 }
 
 kelmar::Session session_of(json scenario, const std::string& start) {
