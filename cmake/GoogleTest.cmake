@@ -6,15 +6,16 @@ add_subdirectory(${KELMAR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_F
 include(GoogleTest)
 
 # Test programs and GoogleTest carry line tables only: a failure's stack trace still names files and
-# lines, and full debug info cost a third of their compile time. The libraries they test keep theirs.
+# lines, and full debug info cost a third of their compile time. In an optimised build they are
+# optimised less (-O1), which compiles a fifth faster and changes nothing they check: the libraries they
+# test keep the build's own options.
 option(KELMAR_TESTS_FULL_DEBUG_INFO "Give test programs full debug info (for stepping through a test)" OFF)
-if(KELMAR_TESTS_FULL_DEBUG_INFO)
-  set(KELMAR_TEST_DEBUG_OPTIONS)
-else()
-  set(KELMAR_TEST_DEBUG_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+set(KELMAR_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+if(NOT KELMAR_TESTS_FULL_DEBUG_INFO)
+  list(APPEND KELMAR_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
 foreach(t gtest gtest_main gmock gmock_main)
-  target_compile_options(${t} PRIVATE ${KELMAR_TEST_DEBUG_OPTIONS})
+  target_compile_options(${t} PRIVATE ${KELMAR_TEST_COMPILE_OPTIONS})
 endforeach()
 
 # One test program per area; each test case becomes a CTest test, discovered when CTest runs so that
@@ -25,7 +26,7 @@ function(kelmar_test name)
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  target_compile_options(${name} PRIVATE ${KELMAR_TEST_DEBUG_OPTIONS})
+  target_compile_options(${name} PRIVATE ${KELMAR_TEST_COMPILE_OPTIONS})
   # Test files share heavy headers (GoogleTest, the JSON library, the emulator): compiled a few at a
   # time, each header is read and its templates made once per group instead of once per file.
   kelmar_unity_build(${name})
