@@ -5,15 +5,10 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${KELMAR_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 include(GoogleTest)
 
-# Test programs and GoogleTest carry line tables only: a failure's stack trace still names files and
-# lines, and full debug info cost a third of their compile time. In an optimised build they are
-# optimised less (-O1), which compiles a fifth faster and changes nothing they check: the libraries they
-# test keep the build's own options.
-option(KELMAR_TESTS_FULL_DEBUG_INFO "Give test programs full debug info (for stepping through a test)" OFF)
-set(KELMAR_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
-if(NOT KELMAR_TESTS_FULL_DEBUG_INFO)
-  list(APPEND KELMAR_TEST_COMPILE_OPTIONS $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
-endif()
+# Test programs and GoogleTest carry line tables only (KELMAR_TEST_DEBUG_OPTIONS). In an optimised
+# build they are also optimised less (-O1), which compiles a fifth faster and changes nothing they
+# check: the libraries they test keep the build's own options.
+set(KELMAR_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1> ${KELMAR_TEST_DEBUG_OPTIONS})
 foreach(t gtest gtest_main gmock gmock_main)
   target_compile_options(${t} PRIVATE ${KELMAR_TEST_COMPILE_OPTIONS})
 endforeach()
