@@ -25,6 +25,9 @@ function(kelmar_test name)
   # Test files share heavy headers (GoogleTest, the JSON library, the emulator): compiled a few at a
   # time, each header is read and its templates made once per group instead of once per file.
   kelmar_unity_build(${name})
+  if(TARGET wine_prefix)
+    add_dependencies(${name} wine_prefix)
+  endif()
   set(filter)
   if(T_FILTER)
     set(filter TEST_FILTER ${T_FILTER})

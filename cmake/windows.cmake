@@ -1,5 +1,5 @@
 # x86-64 Windows with Debian's mingw-w64 cross compiler; programs run under wine64, in a Wine prefix
-# of the build tree's own (made once, when the tests are configured: see WinePrefix.cmake).
+# of the build tree's own (made once, by the build: see WinePrefix.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(KELMAR_MINGW_TRIPLE x86_64-w64-mingw32)
