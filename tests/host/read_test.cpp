@@ -15,6 +15,9 @@ struct IntegerCase {
     std::vector<std::string> lines;
 };
 
+// Named by the case, not by its bytes: the test's name stays the same from run to run.
+void PrintTo(const IntegerCase& c, std::ostream* os) { *os << c.name; }
+
 class IntegerReads : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerReads, RangeIsEnforcedAndOnlyAValueChangesTheVariable) {

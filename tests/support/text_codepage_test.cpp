@@ -53,6 +53,9 @@ struct CodePageCase {
     const char16_t* wide;
 };
 
+// Named by the code page, not by its bytes: the test's name stays the same from run to run.
+void PrintTo(const CodePageCase& c, std::ostream* os) { *os << "code page " << c.code_page; }
+
 class CodePageRoundTrip : public testing::TestWithParam<CodePageCase> {};
 
 TEST_P(CodePageRoundTrip, BothWays) {
@@ -68,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{950, "\xa4\xa4\xa4\xe5", u"\u4e2d\u6587"},
                     CodePageCase{936, "\xd6\xd0\xce\xc4", u"\u4e2d\u6587"},
                     CodePageCase{1252, "caf\xe9 \x80", u"caf\u00e9 \u20ac"},
-                    CodePageCase{65001, "caf\xc3\xa9", u"caf\u00e9"}));
+                    CodePageCase{65001, "caf\xc3\xa9", u"caf\u00e9"}),
+    [](const testing::TestParamInfo<CodePageCase>& info) { return "cp" + std::to_string(info.param.code_page); });
 
 TEST(CodePageTest, LeadBytesOfTheDoubleByteCodePages) {
     struct Case {

@@ -48,6 +48,9 @@ struct RoundTrip {
     const char16_t* wide;
 };
 
+// Named by the language, not by its bytes: the test's name stays the same from run to run.
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << "language " << c.language; }
+
 class TextRoundTripTest : public TextTest, public testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(TextRoundTripTest, EveryLanguageBothWaysAndEmpty) {
