@@ -17,6 +17,9 @@
 
 namespace kel::host {
 
+// What a cell holds when it holds no note.
+constexpr int32_t kNoNote = 0;
+
 struct NoteText {
     double height = -1.0;  // negative: the drawing's default height
     std::u16string font;
