@@ -22,6 +22,10 @@ inline nlohmann::json options() {
     if (variant == "cell_rewrite_keeps_note") return {{"cell_rewrite_keeps_note", true}};
     // Status-answering legacy operations answer a positive value on success.
     if (variant == "legacy_success") return {{"legacy_success", 1}};
+    // A table the drawing no longer holds counts KEL_TK_E_NOT_FOUND rows and columns, not 0.
+    if (variant == "removed_table_status") return {{"removed_table", "status"}};
+    // Table and note ids start at 0.
+    if (variant == "ids_from_zero") return {{"ids_from_zero", true}};
     throw std::invalid_argument("HOLETABLE_HOST_VARIANT: no variant " + variant);
 }
 
@@ -31,6 +35,9 @@ inline kel::host::HostOptions host_options() {
     const nlohmann::json j = options();
     o.cell_rewrite_keeps_note = j.value("cell_rewrite_keeps_note", false);
     o.legacy_success = j.value("legacy_success", 0);
+    o.removed_table = j.value("removed_table", "zero") == "status" ? kel::host::RemovedTable::status
+                                                                   : kel::host::RemovedTable::zero;
+    o.ids_from_zero = j.value("ids_from_zero", false);
     return o;
 }
 

@@ -55,7 +55,9 @@ inline json state(const Drawing& d) {
         json cells = json::array(), heights = json::array();
         for (const auto& row : t.rows) {
             json ids = json::array();
-            for (const auto& text : row) ids.push_back(text.empty() ? 0 : add_note(text, 0, 0, -1, false));
+            for (const auto& text : row) {
+                ids.push_back(text.empty() ? json(nullptr) : json(add_note(text, 0, 0, -1, false)));
+            }
             cells.push_back(ids);
             heights.push_back(1.0);
         }

@@ -65,6 +65,39 @@ TEST_F(Drawing, ATableTheDrawingLacksAnswersNoRowsAndNotFoundQuietly) {
     EXPECT_TRUE(t_.host_misuse_free()) << "callers probe removed tables on purpose";
 }
 
+// The drawing's list of tables walked as a caller walks it: the first, then the next of each until
+// KEL_TK_E_NOT_FOUND.
+std::vector<int32_t> walk_tables(HostUnderTest& t, KelMdl drawing) {
+    std::vector<int32_t> ids;
+    int32_t id = t.call("keldrw_get_first_table_id", drawing);
+    while (id != KEL_TK_E_NOT_FOUND && ids.size() <= 10) {
+        ids.push_back(id);
+        id = t.call("keldrw_get_next_table_id", drawing, id);
+    }
+    return ids;
+}
+
+TEST_F(Drawing, TheListOfTablesGoesInCreationOrderOverWhatTheDrawingStillHolds) {
+    EXPECT_EQ(walk_tables(t_, drawing_), std::vector<int32_t>{}) << "no table";
+    for (int32_t id = 1; id <= 4; ++id) ASSERT_EQ(create(), id);
+    EXPECT_EQ(walk_tables(t_, drawing_), (std::vector<int32_t>{1, 2, 3, 4}));
+    ASSERT_EQ(t_.call("keldrw_delete_table", drawing_, 1, 1), KEL_TK_NO_ERROR);
+    ASSERT_EQ(t_.call("keldrw_delete_table", drawing_, 3, 1), KEL_TK_NO_ERROR);
+    ASSERT_EQ(create(), 5);
+    EXPECT_EQ(walk_tables(t_, drawing_), (std::vector<int32_t>{2, 4, 5}));
+    // After the last, and after an id the drawing does not hold (deleted, never made): none.
+    for (int32_t id : {5, 3, 1, 9, 0, -1}) {
+        EXPECT_EQ(t_.call("keldrw_get_next_table_id", drawing_, id), KEL_TK_E_NOT_FOUND) << id;
+    }
+    EXPECT_TRUE(t_.host_misuse_free()) << "the end of the list is an answer";
+}
+
+TEST(DrawingTableList, TablesOfADrawingFileGoInTheFilesOrderNotByTheirIds) {
+    HostUnderTest t(json::parse(R"({"drawing": {"name": "D", "tables": [
+        {"id": 7, "widths": [1]}, {"id": 2, "widths": [1]}, {"id": 5, "widths": [1]}]}})"));
+    EXPECT_EQ(walk_tables(t, model_handle(t, "D")), (std::vector<int32_t>{7, 2, 5}));
+}
+
 TEST_F(Drawing, ACellIsAskedByRowThenColumnAndWrittenByColumnThenRow) {
     ASSERT_EQ(create(), 1);
     ASSERT_EQ(write(1, 2, 1, u"Hole Chart"), KEL_TK_NO_ERROR);  // column 2, row 1
@@ -135,6 +168,9 @@ TEST_F(Drawing, TableMisuseIsRefusedWithAnErrorLine) {
          [&] { return t_.call("keldrw_create_table", drawing_, static_cast<const KelTableCreateRecord*>(nullptr), 0); },
          KEL_TK_BAD_INPUTS},
         {"a part for the drawing", [&] { return t_.call("keldrw_count_table_rows", plate, 1); }, KEL_TK_BAD_INPUTS},
+        {"the first table of a part", [&] { return t_.call("keldrw_get_first_table_id", plate); }, KEL_TK_BAD_INPUTS},
+        {"the next table of no model",
+         [&] { return t_.call("keldrw_get_next_table_id", static_cast<KelMdl>(nullptr), 1); }, KEL_TK_BAD_INPUTS},
         {"a row after row 3 of 2", [&] { return t_.call("keldrw_add_table_row", drawing_, 1, 3, 1.0, 0); },
          KEL_TK_BAD_INPUTS},
         {"a row in a table not there", [&] { return t_.call("keldrw_add_table_row", drawing_, 9, 0, 1.0, 0); },
@@ -352,7 +388,7 @@ TEST(DrawingFile, BadTablesAndNotesAreRefusedNamingTheField) {
         {drawing(R"("tables": [{"id": 1, "widths": [10], "heights": [1], "cells": [[5]]}])"),
          "model \"D\" table 1.cells: no note 5"},
         {drawing(R"("tables": [{"id": 1, "widths": [10, 10], "heights": [1], "cells": [[0]]}])"),
-         "model \"D\" table 1.cells: each row has one note id (or 0) per column"},
+         "model \"D\" table 1.cells: each row has one note id (or null) per column"},
         {drawing(R"("tables": [{"id": 1, "widths": [10], "heights": [1, 1], "cells": [[0]]}])"),
          "model \"D\" table 1.cells: one row of cells per row height"},
         {drawing(R"("tables": [{"id": 1, "widths": [0], "heights": [], "cells": []}])"),
@@ -365,6 +401,19 @@ TEST(DrawingFile, BadTablesAndNotesAreRefusedNamingTheField) {
         {drawing(R"("notes": [{"id": 1, "lines": [[{"text": "a"}]]}],
                     "tables": [{"id": 1, "widths": [1, 1], "heights": [1], "cells": [[1, 1]]}])"),
          "model \"D\" table 1.cells: note 1 is in a second cell"},
+        {drawing(R"("tables": [{"id": -1, "widths": [1]}])"),
+         "model \"D\" table -1.id: table ids are 0 or above, and below 2147483647"},
+        {drawing(R"("notes": [{"id": -1, "lines": [[{"text": "a"}]]}])"),
+         "model \"D\" note -1.id: note ids are 0 or above, and below 2147483647"},
+        // The highest id would leave the counter nowhere to go.
+        {drawing(R"("tables": [{"id": 2147483647, "widths": [1]}])"),
+         "model \"D\" table 2147483647.id: table ids are 0 or above, and below 2147483647"},
+        {drawing(R"("notes": [{"id": 2147483647, "lines": [[{"text": "a"}]]}])"),
+         "model \"D\" note 2147483647.id: note ids are 0 or above, and below 2147483647"},
+        {drawing(R"("tables": [{"id": 1, "widths": [10], "heights": [1], "cells": [[-1]]}])"),
+         "model \"D\" table 1.cells: no note -1"},
+        {drawing(R"("tables": [{"id": 1, "widths": [10], "heights": [1], "cells": [["1"]]}])"),
+         "model \"D\" table 1.cells: an integer is expected"},
         {drawing(R"("sheet_factor": 0)"), "model \"D\".sheet_factor: a finite number other than 0 is expected"},
         {json::parse(R"({"models": [{"name": "P", "tables": []}]})"), "model \"P\": only a drawing has tables"},
     };

@@ -139,7 +139,7 @@ TEST(LegacySuccess, EveryImplementedLegacyOperationIsPlaced) {
     const std::set<std::string> not_a_status = {
         "kel_element_info",         "kel_select",          "keldb_drawing_sheet_info", "keldev_pass_version_info",
         "keldrw_count_table_cols",  "keldrw_count_table_rows", "keldrw_create_table",  "keldrw_get_table_cell_note_id",
-        "keldrw_get_view_model",    "keldtl_create",
+        "keldrw_get_view_model",    "keldtl_create",       "keldrw_get_first_table_id", "keldrw_get_next_table_id",
     };
     std::set<std::string> implemented;
     for (const kh::HostOp& op : kh::implemented_ops()) {
@@ -166,6 +166,8 @@ TEST(HostOptions, ScenariosSetThemAndBadValuesAreRefused) {
                         "extdata_text_terminated": false}})"));
     EXPECT_NO_THROW(
         kelmar::Session::from_json(R"({"options": {"cell_rewrite_keeps_note": false, "legacy_success": 0}})"));
+    EXPECT_NO_THROW(kelmar::Session::from_json(R"({"options": {"removed_table": "status", "ids_from_zero": true}})"));
+    EXPECT_NO_THROW(kelmar::Session::from_json(R"({"options": {"removed_table": "zero", "ids_from_zero": false}})"));
     struct Case {
         const char* text;
         const char* message;
@@ -176,6 +178,9 @@ TEST(HostOptions, ScenariosSetThemAndBadValuesAreRefused) {
         {R"({"options": {"legacy_success": 4294967296}})", "options.legacy_success: out of the 32-bit range"},
         {R"({"options": {"cell_rewrite_keeps_note": 1}})",
          "options.cell_rewrite_keeps_note: true or false is expected"},
+        {R"({"options": {"removed_table": "none"}})", "options.removed_table: \"zero\" or \"status\" is expected"},
+        {R"({"options": {"removed_table": -1}})", "options.removed_table: \"zero\" or \"status\" is expected"},
+        {R"({"options": {"ids_from_zero": 0}})", "options.ids_from_zero: true or false is expected"},
     };
     for (const Case& c : cases) {
         try {
@@ -195,6 +200,43 @@ TEST(HostOptions, ASessionHandsTheScenariosOptionsToItsHost) {
     ASSERT_EQ(s.run(build_paths::fixture_addin()), kelmar::Outcome::ok) << s.error();
     const std::vector<std::string>& lines = s.transcript();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "menu \"Main\" closed, status 5"), lines.end());
+
+    // The drawing's counters start where the run's host numbers from.
+    for (bool from_zero : {false, true}) {
+        json scenario = json::parse(R"({"drawing": {"name": "DRW"}, "script": [{"menu": "Main", "pick": "Leave"}]})");
+        scenario["options"]["ids_from_zero"] = from_zero;
+        auto run = kelmar::Session::from_json(scenario.dump());
+        ASSERT_EQ(run.run(build_paths::fixture_addin()), kelmar::Outcome::ok) << run.error();
+        const json drawing = json::parse(run.drawing_json())["models"][0];
+        EXPECT_EQ(drawing["next_table_id"], from_zero ? 0 : 1);
+        EXPECT_EQ(drawing["next_note_id"], from_zero ? 0 : 1);
+    }
+}
+
+// A table the drawing does not hold, removed or never made, counts as the host answers it; the
+// tables it holds count as ever.
+TEST_F(Variant, ATableTheDrawingDoesNotHoldCountsAsTheHostAnswers) {
+    ASSERT_EQ(create(4, 2), 1);
+    ASSERT_EQ(create(3, 5), 2);
+    ASSERT_EQ(t_.call("keldrw_delete_table", drawing_, 1, 1), KEL_TK_NO_ERROR);
+    EXPECT_EQ(t_.host().options().removed_table, kh::RemovedTable::zero) << "by default";
+    struct Case {
+        kh::RemovedTable answer;
+        int32_t count;
+    } cases[] = {{kh::RemovedTable::status, KEL_TK_E_NOT_FOUND}, {kh::RemovedTable::zero, 0}};
+    for (const Case& c : cases) {
+        kh::HostOptions o;
+        o.removed_table = c.answer;
+        answer(o);
+        EXPECT_EQ(t_.host().options().removed_table, c.answer);
+        for (int32_t id : {1, 7, -2}) {
+            EXPECT_EQ(t_.call("keldrw_count_table_rows", drawing_, id), c.count) << id;
+            EXPECT_EQ(t_.call("keldrw_count_table_cols", drawing_, id), c.count) << id;
+        }
+        EXPECT_EQ(t_.call("keldrw_count_table_rows", drawing_, 2), 5);
+        EXPECT_EQ(t_.call("keldrw_count_table_cols", drawing_, 2), 3);
+    }
+    EXPECT_TRUE(t_.host_misuse_free()) << "an answer, not an error";
 }
 
 TEST_F(Variant, ATableRecordWithOtherFixedValuesIsMadeAndReported) {

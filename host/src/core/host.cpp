@@ -73,6 +73,11 @@ void Host::set_options(const HostOptions& options) {
     extdata_text_terminated = options.extdata_text_terminated;
     cell_rewrite_keeps_note = options.cell_rewrite_keeps_note;
     legacy_success = options.legacy_success;
+    removed_table = options.removed_table;
+    ids_from_zero = options.ids_from_zero;
+    for (const auto& m : db.models()) {
+        if (m->type == "drawing") m->content.start_ids_at(ids_from_zero ? 0 : 1);
+    }
 }
 
 HostOptions Host::options() const {
@@ -81,6 +86,8 @@ HostOptions Host::options() const {
     o.extdata_text_terminated = extdata_text_terminated;
     o.cell_rewrite_keeps_note = cell_rewrite_keeps_note;
     o.legacy_success = legacy_success;
+    o.removed_table = removed_table;
+    o.ids_from_zero = ids_from_zero;
     return o;
 }
 
@@ -110,6 +117,7 @@ bool Host::check_context(kel_word word) {
 }
 
 std::optional<kel_status> Host::fault_due(const char* op) {
+    last_call_ = op;
     auto [entry, first] = calls_.try_emplace(op);
     OpCalls& calls = entry->second;
     if (first) calls.can_fail = failure_of(op).kind != Failure::Kind::cannot_fail;

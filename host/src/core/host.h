@@ -34,6 +34,9 @@ struct Fault {
     kel_status status = KEL_TK_GENERAL_ERROR;
 };
 
+// What a table count answers for a table the drawing does not hold: 0, or KEL_TK_E_NOT_FOUND.
+enum class RemovedTable { zero, status };
+
 // The answers this host gives where the interface leaves them to the host (host/SCENARIO.md,
 // "options"); the defaults are the answers it gives unless told otherwise.
 struct HostOptions {
@@ -48,6 +51,12 @@ struct HostOptions {
     // What the legacy operations that answer a status answer on success: 0 or any positive value
     // (a negative one is a failure, so it is refused).
     int32_t legacy_success = 0;
+    // What keldrw_count_table_rows and keldrw_count_table_cols answer for a table the drawing does
+    // not hold (never made, or removed).
+    RemovedTable removed_table = RemovedTable::zero;
+    // Whether table and note ids start at 0 rather than 1: the counters of a drawing that has not
+    // set them start there.
+    bool ids_from_zero = false;
 };
 
 struct Binding {
@@ -100,7 +109,8 @@ public:
     int32_t context() const { return context_; }
 
     // The answers left to the host; set_options throws std::invalid_argument for a negative
-    // legacy_success.
+    // legacy_success. Setting ids_from_zero starts the id counters of the drawings that have not
+    // set theirs at the first id (DrawingContent::start_ids_at).
     void set_options(const HostOptions& options);
     HostOptions options() const;
 
@@ -143,6 +153,8 @@ public:
     void set_fault_at_call(int64_t call) { fault_at_call_ = call; }
     // Calls so far of operations that can fail, as set_fault_at_call counts them.
     int64_t host_calls() const { return host_calls_; }
+    // The operation called last, releases included ("" before any call): what an add-in did last.
+    std::string_view last_call() const { return last_call_; }
 
     // The user. next_step applies the model edits in front of the next step and returns the step
     // if it fits the request; otherwise it records the script error and returns null.
@@ -178,6 +190,8 @@ public:
     bool extdata_text_terminated = true;
     bool cell_rewrite_keeps_note = false;
     int32_t legacy_success = 0;
+    RemovedTable removed_table = RemovedTable::zero;
+    bool ids_from_zero = false;
     // What KelMenuStringsSelect handed out last: valid until its next call.
     std::vector<std::u16string> selected_texts;
     std::vector<kel_wchar*> selected;
@@ -202,6 +216,7 @@ private:
     };
     std::unordered_map<std::string_view, OpCalls> calls_;
     int64_t host_calls_ = 0;
+    std::string_view last_call_;
     std::optional<int64_t> fault_at_call_;
     int depth_ = 0;           // operations in progress, nested through actions and visits
     int user_leaves_at_ = 0;  // the depth of the call at whose request the user leaves; 0: none

@@ -88,6 +88,8 @@ int32_t keldrw_count_table_cols(KelMdl drawing, int32_t table);
 kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t lines,
                                       const kel_wchar* const* texts);
 int32_t keldrw_get_table_cell_note_id(KelMdl drawing, int32_t table, int32_t row, int32_t column);
+int32_t keldrw_get_first_table_id(KelMdl drawing);
+int32_t keldrw_get_next_table_id(KelMdl drawing, int32_t table);
 kel_status keldrw_display_table(KelMdl drawing, int32_t table, int32_t flag);
 kel_status keldrw_delete_table(KelMdl drawing, int32_t table, int32_t flag);
 int32_t keldtl_create(KelMdl drawing, int32_t flag, const KelNoteRecord* rec);

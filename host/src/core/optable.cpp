@@ -82,6 +82,8 @@ const std::vector<HostOp>& implemented_ops() {
         HOST_OP(keldrw_get_table_cell_note_id),
         HOST_OP(keldrw_display_table),
         HOST_OP(keldrw_delete_table),
+        HOST_OP(keldrw_get_first_table_id),
+        HOST_OP(keldrw_get_next_table_id),
         HOST_OP(keldtl_create),
         HOST_OP(keldtl_display),
         HOST_OP(keldtl_delete),

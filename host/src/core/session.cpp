@@ -215,6 +215,15 @@ Session Session::from_json(const std::string& text) {
                     int32_t v = int32_of(*ot, "options.legacy_success");
                     if (v < 0) bad("options.legacy_success", "0 or above is expected: a negative answer is a failure");
                     st->options.legacy_success = v;
+                } else if (ot.key() == "removed_table") {
+                    const std::string v = ot->is_string() ? ot->get<std::string>() : "";
+                    if (v != "zero" && v != "status") {
+                        bad("options.removed_table", "\"zero\" or \"status\" is expected");
+                    }
+                    st->options.removed_table = v == "status" ? kh::RemovedTable::status : kh::RemovedTable::zero;
+                } else if (ot.key() == "ids_from_zero") {
+                    if (!ot->is_boolean()) bad("options.ids_from_zero", "true or false is expected");
+                    st->options.ids_from_zero = ot->get<bool>();
                 } else if (ot.key() == "omit") {
                     if (!ot->is_array()) bad("options.omit", "an array of operation names is expected");
                     for (const json& n : *ot) st->omit.insert(text_of(n, "options.omit"));

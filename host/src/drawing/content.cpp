@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "host/src/core/json_fields.h"
+#include "host/src/drawing/hand_edits.h"
 
 namespace kel::host {
 
@@ -48,13 +50,13 @@ bool DrawingContent::delete_note(int32_t id) {
     notes.erase(it);
     // Only the table that holds the note is looked at, at its hinted cell first: clearing the rows of
     // a large table note by note stays linear.
-    Table* t = holder == 0 ? nullptr : table(holder);
+    Table* t = holder == kNoTable ? nullptr : table(holder);
     if (t == nullptr) return true;
     if (r < t->cells.size() && c < t->cells[r].size() && t->cells[r][c] == id) {
-        t->cells[r][c] = 0;
+        t->cells[r][c] = kNoNote;
         return true;
     }
-    for (auto& row : t->cells) std::replace(row.begin(), row.end(), id, 0);
+    for (auto& row : t->cells) std::replace(row.begin(), row.end(), id, kNoNote);
     return true;
 }
 
@@ -66,6 +68,17 @@ bool DrawingContent::delete_table(int32_t id) {
     }
     tables.erase(it);
     return true;
+}
+
+void DrawingContent::start_ids_at(int32_t first) {
+    auto start = [&](int32_t& next, std::optional<int32_t> from_file) {
+        // Counters only go up: one still where it started has handed out nothing.
+        if (next != std::max(from_file.value_or(first_id), first_id)) return;
+        next = std::max(from_file.value_or(first), first);
+    };
+    start(next_table_id, table_ids_from_file);
+    start(next_note_id, note_ids_from_file);
+    first_id = first;
 }
 
 void DrawingContent::drop_view_notes(int32_t view) {
@@ -84,6 +97,8 @@ bool DrawingContent::is_field(const std::string& key) {
 namespace {
 
 constexpr int32_t max_columns = 50;
+// Never an id: the counters stop before it, so the one after the highest id in a file always exists.
+constexpr int32_t kLastId = std::numeric_limits<int32_t>::max();
 
 const json& array_field(const json& obj, const char* key, const std::string& where) {
     static const json empty = json::array();
@@ -127,7 +142,7 @@ Note note_from_json(const json& n, const std::set<int32_t>& views, const std::st
     Note note;
     note.id = int32_field(n["id"], list_where + ".id");
     std::string where = model_where + " note " + std::to_string(note.id);
-    if (note.id < 1) bad(where + ".id", "note ids are positive");
+    if (note.id < 0 || note.id == kLastId) bad(where + ".id", "note ids are 0 or above, and below 2147483647");
     if (!n.contains("lines") || !n["lines"].is_array() || n["lines"].empty()) {
         bad(where + ".lines", "at least one line is expected");
     }
@@ -161,7 +176,7 @@ DrawingContent DrawingContent::from_json(const json& m, const std::vector<int32_
                                          const std::string& where) {
     DrawingContent c;
     std::set<int32_t> views(view_ids.begin(), view_ids.end());
-    int32_t max_note = 0;
+    int32_t max_note = -1;
     for (const json& n : array_field(m, "notes", where)) {
         Note note = note_from_json(n, views, where);
         if (c.notes.count(note.id) != 0) bad(where + " note " + std::to_string(note.id), "a second note with that id");
@@ -169,16 +184,18 @@ DrawingContent DrawingContent::from_json(const json& m, const std::vector<int32_
         c.notes.emplace(note.id, std::move(note));
     }
 
-    int32_t max_table = 0;
+    int32_t max_table = -1;
     std::set<int32_t> cell_notes;
+    // Older drawing files mark an empty cell 0: a 0 is one unless the drawing holds note 0.
+    const bool zero_is_empty = c.notes.count(0) == 0;
     for (const json& t : array_field(m, "tables", where)) {
         std::string lw = where + ".tables";
         if (!t.is_object() || !t.contains("id")) bad(lw, "objects with \"id\" are expected");
-        check_keys(t, lw, {"id", "corner", "widths", "heights", "cells", "displayed"});
+        check_keys(t, lw, {"id", "corner", "widths", "heights", "cells", "displayed", "merged"});
         Table table;
         table.id = int32_field(t["id"], lw + ".id");
         std::string tw = where + " table " + std::to_string(table.id);
-        if (table.id < 1) bad(tw + ".id", "table ids are positive");
+        if (table.id < 0 || table.id == kLastId) bad(tw + ".id", "table ids are 0 or above, and below 2147483647");
         if (c.table(table.id) != nullptr) bad(tw, "a second table with that id");
         if (t.contains("corner")) table.corner = point_field(t["corner"], tw + ".corner");
         if (!t.contains("widths")) bad(tw, "\"widths\" is missing");
@@ -189,16 +206,20 @@ DrawingContent DrawingContent::from_json(const json& m, const std::vector<int32_
         if (cells.size() != table.heights.size()) bad(tw + ".cells", "one row of cells per row height");
         for (const json& row : cells) {
             if (!row.is_array() || row.size() != table.widths.size()) {
-                bad(tw + ".cells", "each row has one note id (or 0) per column");
+                bad(tw + ".cells", "each row has one note id (or null) per column");
             }
             std::vector<int32_t> ids;
             for (const json& id : row) {
-                int32_t note = int32_field(id, tw + ".cells");
-                if (note != 0 && c.notes.count(note) == 0) bad(tw + ".cells", "no note " + std::to_string(note));
-                if (note != 0 && !cell_notes.insert(note).second) {
+                int32_t note = id.is_null() ? kNoNote : int32_field(id, tw + ".cells");
+                if (!id.is_null() && note == 0 && zero_is_empty) {
+                    note = kNoNote;
+                } else if (!id.is_null() && c.notes.count(note) == 0) {
+                    bad(tw + ".cells", "no note " + std::to_string(note));
+                }
+                if (note != kNoNote && !cell_notes.insert(note).second) {
                     bad(tw + ".cells", "note " + std::to_string(note) + " is in a second cell");
                 }
-                if (note != 0) {
+                if (note != kNoNote) {
                     Note& held = c.notes.at(note);
                     held.cell_table = table.id;
                     held.cell_row = table.cells.size();
@@ -209,14 +230,22 @@ DrawingContent DrawingContent::from_json(const json& m, const std::vector<int32_
             table.cells.push_back(std::move(ids));
         }
         table.displayed = bool_field(t, "displayed", tw);
+        if (t.contains("merged")) table.merged = merges_from_json(t["merged"], table, tw + ".merged");
         max_table = std::max(max_table, table.id);
         c.tables.push_back(std::move(table));
     }
 
-    int32_t next = m.contains("next_table_id") ? int32_field(m["next_table_id"], where + ".next_table_id") : 1;
-    c.next_table_id = std::max(next, max_table + 1);
-    next = m.contains("next_note_id") ? int32_field(m["next_note_id"], where + ".next_note_id") : 1;
-    c.next_note_id = std::max(next, max_note + 1);
+    // The counters start from the host's first id, 1 until a host says otherwise (start_ids_at).
+    auto counter = [&](const char* key, int32_t max_id, std::optional<int32_t>& from_file) {
+        if (m.contains(key)) {
+            from_file = std::max(int32_field(m[key], where + "." + key), max_id + 1);
+        } else if (max_id >= 0) {
+            from_file = max_id + 1;
+        }
+        return std::max(from_file.value_or(c.first_id), c.first_id);
+    };
+    c.next_table_id = counter("next_table_id", max_table, c.table_ids_from_file);
+    c.next_note_id = counter("next_note_id", max_note, c.note_ids_from_file);
     if (m.contains("sheet_factor")) {
         double f = double_from_json(m["sheet_factor"], where + ".sheet_factor");
         if (!std::isfinite(f) || f == 0) bad(where + ".sheet_factor", "a finite number other than 0 is expected");
@@ -232,9 +261,14 @@ void DrawingContent::to_json(ojson& m) const {
         ojson widths = ojson::array(), heights = ojson::array(), cells = ojson::array();
         for (double w : t.widths) widths.push_back(ojson(double_to_json(w)));
         for (double h : t.heights) heights.push_back(ojson(double_to_json(h)));
-        for (const auto& row : t.cells) cells.push_back(row);
+        for (const auto& row : t.cells) {
+            ojson ids = ojson::array();
+            for (int32_t id : row) ids.push_back(id == kNoNote ? ojson(nullptr) : ojson(id));
+            cells.push_back(std::move(ids));
+        }
         jt.push_back({{"id", t.id}, {"corner", point_json(t.corner)}, {"widths", widths}, {"heights", heights},
                       {"cells", cells}, {"displayed", t.displayed}});
+        if (!t.merged.empty()) jt.back()["merged"] = merges_to_json(t);
     }
     m["tables"] = std::move(jt);
     m["next_table_id"] = next_table_id;

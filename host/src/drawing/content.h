@@ -17,8 +17,10 @@
 
 namespace kel::host {
 
-// What a cell holds when it holds no note.
-constexpr int32_t kNoNote = 0;
+// What a cell holds when it holds no note: not an id, since a host may number notes from 0.
+constexpr int32_t kNoNote = -1;
+// The table of a note that is no table's cell: not an id, since a host may number tables from 0.
+constexpr int32_t kNoTable = -1;
 
 struct NoteText {
     double height = -1.0;  // negative: the drawing's default height
@@ -32,9 +34,9 @@ struct Note {
     Vec3 position{};
     int32_t view = 0;  // the view id that carries it, 0 for a note on the sheet
     bool shown = false;
-    // The table whose cell holds it (0 for a detail note), and that cell when it was placed: a hint,
-    // checked before use, since rows added or deleted above it move it down or up.
-    int32_t cell_table = 0;
+    // The table whose cell holds it (kNoTable for a detail note), and that cell when it was placed: a
+    // hint, checked before use, since rows added or deleted above it move it down or up.
+    int32_t cell_table = kNoTable;
     std::size_t cell_row = 0;
     std::size_t cell_column = 0;
 
@@ -42,13 +44,24 @@ struct Note {
     std::u16string text() const;
 };
 
+// Cells a drafter merged into one, shown at its top-left cell; the others are covered and hold no
+// note. Counted from 0, as cells are.
+struct CellMerge {
+    std::size_t row = 0, column = 0, rows = 1, columns = 1;
+
+    bool holds(std::size_t r, std::size_t c) const {
+        return r >= row && r - row < rows && c >= column && c - column < columns;
+    }
+};
+
 struct Table {
     int32_t id = 0;
     Vec3 corner{};
     std::vector<double> widths;               // one per column
     std::vector<double> heights;              // one per row
-    std::vector<std::vector<int32_t>> cells;  // [row][column]: the cell's note id, 0 when empty
+    std::vector<std::vector<int32_t>> cells;  // [row][column]: the cell's note id, kNoNote when empty
     bool displayed = false;
+    std::vector<CellMerge> merged;  // never overlapping (see hand_edits.h)
 
     int32_t rows() const { return static_cast<int32_t>(heights.size()); }
     int32_t columns() const { return static_cast<int32_t>(widths.size()); }
@@ -70,6 +83,15 @@ struct DrawingContent {
     int32_t next_table_id = 1;
     int32_t next_note_id = 1;
     std::optional<double> sheet_factor;
+    // The counters as the drawing file set them, given or past the ids it holds (none: it did not),
+    // and the host's first id they started from.
+    std::optional<int32_t> table_ids_from_file;
+    std::optional<int32_t> note_ids_from_file;
+    int32_t first_id = 1;
+
+    // The host's ids start at `first` (1, or 0 for a host that numbers from 0): a counter that has
+    // handed out no id starts again, where the drawing file set it, else at `first`, and never below.
+    void start_ids_at(int32_t first);
 
     Table* table(int32_t id);
     Note* note(int32_t id);

@@ -4,6 +4,7 @@
 // the same, since what a host would make of it is unknown. An unknown note is answered
 // KEL_TK_E_NOT_FOUND without an error line: callers remove stored id ranges the user may have
 // edited.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ int32_t keldtl_create(KelMdl drawing, int32_t flag, const KelNoteRecord* rec) {
         for (const std::string& u : unexpected) what += (what.empty() ? "" : "; ") + u;
         h.misuse(what);
     }
+    // The last id is never handed out: past it the counter could not go on. A host out of ids fails.
+    if (m->content.next_note_id == std::numeric_limits<int32_t>::max()) return KEL_TK_GENERAL_ERROR;
     note.id = m->content.next_note_id++;
     h.note(note_text(note.id) + " created " + in_quotes(to_utf8(note.text())) + " at " +
            sheet_point_text(rec->position) + " " + where);

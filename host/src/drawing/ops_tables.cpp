@@ -1,16 +1,21 @@
 // Drawing tables: made from the creation record, rows added and deleted, cells written as notes,
-// shown and deleted. A table the user removed answers 0 rows and columns, and showing or deleting it
-// is answered KEL_TK_E_NOT_FOUND without an error line: callers go over id ranges on purpose.
+// shown and deleted, and the drawing's list of them walked. A table the user removed answers 0 rows
+// and columns (or KEL_TK_E_NOT_FOUND, HostOptions::removed_table), and showing or deleting it is
+// answered KEL_TK_E_NOT_FOUND without an error line: callers go over id ranges on purpose.
 // The record's per-column values and the integer after them mean something to a host only as the
 // interface fixes them (-1 each, and 1); other values are reported, and the table is made all
 // the same, since what a host would make of them is unknown.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "host/src/core/host.h"
 #include "host/src/core/ops.h"
 #include "host/src/core/text_util.h"
 #include "host/src/drawing/drawing_of.h"
+#include "host/src/drawing/hand_edits.h"
 
 namespace kel::host::impl {
 
@@ -27,6 +32,11 @@ Table* known_table(Host& h, KelMdl drawing, int32_t id, kel_status& status) {
     Table* t = m->content.table(id);
     if (t == nullptr) status = h.error(KEL_TK_E_NOT_FOUND, "the drawing has no " + table_text(id));
     return t;
+}
+
+// The count of rows or columns of a table the drawing does not hold, as this host answers it.
+int32_t removed_table_count(const Host& h) {
+    return h.removed_table == RemovedTable::status ? KEL_TK_E_NOT_FOUND : 0;
 }
 
 }  // namespace
@@ -74,7 +84,9 @@ int32_t keldrw_create_table(KelMdl drawing, const KelTableCreateRecord* rec, int
     }
     if (!unexpected.empty()) h.misuse(unexpected);
     t.corner = {rec->corner[0], rec->corner[1], rec->corner[2]};
-    t.cells.assign(t.heights.size(), std::vector<int32_t>(t.widths.size(), 0));
+    t.cells.assign(t.heights.size(), std::vector<int32_t>(t.widths.size(), kNoNote));
+    // The last id is never handed out: past it the counter could not go on. A host out of ids fails.
+    if (m->content.next_table_id == std::numeric_limits<int32_t>::max()) return KEL_TK_GENERAL_ERROR;
     t.id = m->content.next_table_id++;
     h.note(table_text(t.id) + " created at " + sheet_point_text(rec->corner) + ": " + std::to_string(rec->columns) +
            " columns, " + std::to_string(rec->rows) + " rows");
@@ -94,7 +106,8 @@ kel_status keldrw_add_table_row(KelMdl drawing, int32_t table, int32_t after_row
     if (!good_size(height)) return h.error(KEL_TK_BAD_INPUTS, "row height " + number_text(height) + ": finite and above 0");
     t->heights.insert(t->heights.begin() + after_row, height);
     t->rows_changed_from(static_cast<std::size_t>(after_row));
-    t->cells.insert(t->cells.begin() + after_row, std::vector<int32_t>(t->widths.size(), 0));
+    t->cells.insert(t->cells.begin() + after_row, std::vector<int32_t>(t->widths.size(), kNoNote));
+    merges_after_row_insert(*t, static_cast<std::size_t>(after_row));
     h.note(table_text(table) + " row added after row " + std::to_string(after_row));
     return KEL_TK_NO_ERROR;
 }
@@ -112,6 +125,7 @@ kel_status keldrw_delete_table_row(KelMdl drawing, int32_t table, int32_t row, i
     t->heights.erase(t->heights.begin() + (row - 1));
     t->rows_changed_from(static_cast<std::size_t>(row - 1));
     t->cells.erase(t->cells.begin() + (row - 1));
+    merges_after_row_delete(*t, static_cast<std::size_t>(row - 1));
     for (int32_t note : notes) m->content.notes.erase(note);
     h.note(table_text(table) + " row " + std::to_string(row) + " deleted");
     return KEL_TK_NO_ERROR;
@@ -123,7 +137,7 @@ int32_t keldrw_count_table_rows(KelMdl drawing, int32_t table) {
     Model* m = drawing_of(h, drawing, status);
     if (m == nullptr) return status;
     const Table* t = m->content.table(table);
-    return t == nullptr ? 0 : t->rows();
+    return t == nullptr ? removed_table_count(h) : t->rows();
 }
 
 int32_t keldrw_count_table_cols(KelMdl drawing, int32_t table) {
@@ -132,7 +146,7 @@ int32_t keldrw_count_table_cols(KelMdl drawing, int32_t table) {
     Model* m = drawing_of(h, drawing, status);
     if (m == nullptr) return status;
     const Table* t = m->content.table(table);
-    return t == nullptr ? 0 : t->columns();
+    return t == nullptr ? removed_table_count(h) : t->columns();
 }
 
 kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t lines,
@@ -156,6 +170,15 @@ kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t col
         }
         note.lines.push_back({std::move(text)});
     }
+    const auto at_row = static_cast<std::size_t>(row - 1), at_column = static_cast<std::size_t>(column - 1);
+    if (is_covered(*t, at_row, at_column)) {
+        // The drafter merged the cell away, which the add-in cannot know: a refusal, not a misuse.
+        const CellMerge& merge = *merge_holding(*t, at_row, at_column);
+        h.note(table_text(table) + " row " + std::to_string(row) + " column " + std::to_string(column) +
+               ": not written, covered by the merged cell at row " + std::to_string(merge.row + 1) + " column " +
+               std::to_string(merge.column + 1));
+        return KEL_TK_CANT_WRITE;
+    }
     // The note sits at the cell's top-left corner.
     note.position = t->corner;
     for (int32_t c = 1; c < column; ++c) note.position[0] += t->widths[static_cast<std::size_t>(c - 1)];
@@ -165,7 +188,7 @@ kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t col
     note.cell_column = static_cast<std::size_t>(column - 1);
     int32_t& cell = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
     std::string cell_text = table_text(table) + " row " + std::to_string(row) + " column " + std::to_string(column);
-    if (Note* held = cell != 0 && h.cell_rewrite_keeps_note ? m->content.note(cell) : nullptr) {
+    if (Note* held = cell != kNoNote && h.cell_rewrite_keeps_note ? m->content.note(cell) : nullptr) {
         // The host rewrites the cell's note: its id and whether it is shown stay.
         held->lines = std::move(note.lines);
         held->position = note.position;
@@ -176,8 +199,9 @@ kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t col
         return KEL_TK_NO_ERROR;
     }
     note.shown = t->displayed;
+    if (m->content.next_note_id == std::numeric_limits<int32_t>::max()) return KEL_TK_GENERAL_ERROR;
     note.id = m->content.next_note_id++;
-    if (cell != 0) m->content.notes.erase(cell);
+    if (cell != kNoNote) m->content.notes.erase(cell);
     cell = note.id;
     h.note(cell_text + ": " + in_quotes(to_utf8(note.text())) + " (note " + std::to_string(note.id) + ")");
     m->content.notes.emplace(note.id, std::move(note));
@@ -196,7 +220,7 @@ int32_t keldrw_get_table_cell_note_id(KelMdl drawing, int32_t table, int32_t row
                                               ", column " + std::to_string(column));
     }
     int32_t note = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-    return note != 0 ? note : KEL_TK_E_NOT_FOUND;
+    return note != kNoNote ? note : KEL_TK_E_NOT_FOUND;
 }
 
 kel_status keldrw_display_table(KelMdl drawing, int32_t table, int32_t flag) {
@@ -227,6 +251,28 @@ kel_status keldrw_delete_table(KelMdl drawing, int32_t table, int32_t flag) {
     h.picks.highlighted.erase({KEL_SELECT_TABLE, table});
     h.note(table_text(table) + " deleted");
     return KEL_TK_NO_ERROR;
+}
+
+// The list walk: the end of the list, and an id the drawing does not hold, are answers a caller
+// walking the list expects, not misuse.
+int32_t keldrw_get_first_table_id(KelMdl drawing) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    const std::vector<Table>& tables = m->content.tables;
+    return tables.empty() ? KEL_TK_E_NOT_FOUND : tables.front().id;
+}
+
+int32_t keldrw_get_next_table_id(KelMdl drawing, int32_t table) {
+    Host& h = *Host::current();
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    const std::vector<Table>& tables = m->content.tables;
+    auto it = std::find_if(tables.begin(), tables.end(), [&](const Table& t) { return t.id == table; });
+    if (it == tables.end() || ++it == tables.end()) return KEL_TK_E_NOT_FOUND;
+    return it->id;
 }
 
 }  // namespace kel::host::impl

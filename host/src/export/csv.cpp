@@ -12,7 +12,7 @@ void append_row(std::string& out, const Table& t, std::size_t row, const Model& 
     for (std::size_t c = 0; c < t.cells[row].size(); ++c) {
         if (c != 0) out += ',';
         auto note = drawing.content.notes.find(t.cells[row][c]);
-        if (t.cells[row][c] != 0 && note != drawing.content.notes.end()) {
+        if (t.cells[row][c] != kNoNote && note != drawing.content.notes.end()) {
             out += csv_field(shown_text(note->second.text(), models));
         }
     }

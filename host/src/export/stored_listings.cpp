@@ -153,7 +153,7 @@ void read_record(Database& db, const Model& drawing, const ExtClass& cls, int32_
     if (l.item_type == listed_holes && l.first_label <= l.last_label) {
         const auto& notes = drawing.content.notes;
         for (auto it = notes.lower_bound(l.first_label); it != notes.end() && it->first <= l.last_label; ++it) {
-            if (it->second.cell_table == 0) ++l.labels;
+            if (it->second.cell_table == kNoTable) ++l.labels;
         }
     }
     std::string view_part = l.view_name.empty() ? "view-" + std::to_string(l.view_id) : file_name_part(l.view_name);

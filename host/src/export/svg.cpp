@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/src/core/text_util.h"
+#include "host/src/drawing/hand_edits.h"
 #include "host/src/export/shown_text.h"
 #include "host/src/export/stored_listings.h"
 #include "kelmar/host.h"
@@ -103,6 +104,13 @@ std::string text_element(const std::string& attributes, double x, double y, doub
     return out + "</text>\n";
 }
 
+// The width (or height) of `count` columns (or rows) from `first` on.
+double span_length(const std::vector<double>& sizes, std::size_t first, std::size_t count) {
+    double out = 0;
+    for (std::size_t i = first; i < first + count && i < sizes.size(); ++i) out += sizes[i];
+    return out;
+}
+
 std::string attr(const char* name, const std::string& value) {
     return std::string(" ") + name + "=\"" + xml_escaped(value) + "\"";
 }
@@ -117,7 +125,7 @@ public:
         for (const View& v : drawing_.views) draw_view(v);
         for (const Table& t : drawing_.content.tables) draw_table(t);
         for (const auto& [id, note] : drawing_.content.notes) {
-            if (note.cell_table == 0) draw_label(note);
+            if (note.cell_table == kNoTable) draw_label(note);
         }
         return body_;
     }
@@ -269,20 +277,29 @@ private:
         std::string g = "<g class=\"table" + std::string(lit ? " hl" : "") + (t.displayed ? "" : " hidden") + "\"" +
                         attr("data-table", std::to_string(t.id)) + ">\n";
         const std::vector<const Model*> models = models_for(t.id);
+        const MergeMap merges(t);
         double top = t.corner[1];
         for (std::size_t r = 0; r < t.heights.size(); ++r) {
             const double h = t.heights[r];
             double left = t.corner[0];
             for (std::size_t c = 0; c < t.widths.size(); ++c) {
                 const double w = t.widths[c];
-                g += "<rect class=\"grid\"" + at("x", "y", left, top) + " width=\"" + num(w) + "\" height=\"" + num(h) +
+                // A merged region is one box at its top-left cell, which shows its text.
+                const CellMerge* merge = merges.at(r, c);
+                if (merge != nullptr && (merge->row != r || merge->column != c)) {
+                    left += w;
+                    continue;
+                }
+                const double bw = merge == nullptr ? w : span_length(t.widths, c, merge->columns);
+                const double bh = merge == nullptr ? h : span_length(t.heights, r, merge->rows);
+                g += "<rect class=\"grid\"" + at("x", "y", left, top) + " width=\"" + num(bw) + "\" height=\"" + num(bh) +
                      "\"/>\n";
                 const Note* note = c < t.cells[r].size() ? find_note(t.cells[r][c]) : nullptr;
                 if (note != nullptr) {
-                    double size = note_height(*note, std::min(default_text_height, 0.7 * h));
+                    double size = note_height(*note, std::min(default_text_height, 0.7 * bh));
                     std::vector<std::string> lines = split_lines(shown_text(note->text(), models));
                     double x = left + 0.25 * size;
-                    double y = top - h / 2 - 0.35 * size;
+                    double y = top - bh / 2 - 0.35 * size;
                     g += text_element(attr("class", std::string("cell") + (highlighted(KEL_SELECT_NOTE, note->id) ? " hl" : "")) +
                                           attr("data-table", std::to_string(t.id)) +
                                           attr("data-row", std::to_string(r + 1)) +
@@ -317,7 +334,7 @@ private:
 
     const Note* find_note(int32_t id) const {
         auto it = drawing_.content.notes.find(id);
-        return id == 0 || it == drawing_.content.notes.end() ? nullptr : &it->second;
+        return id == kNoNote || it == drawing_.content.notes.end() ? nullptr : &it->second;
     }
 
     // A note's first text height, or `otherwise` for the drawing's default.

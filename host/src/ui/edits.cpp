@@ -6,6 +6,7 @@
 
 #include "host/src/core/json_fields.h"
 #include "host/src/core/text_util.h"
+#include "host/src/drawing/hand_edits.h"
 
 namespace kel::host {
 
@@ -16,6 +17,8 @@ namespace {
 struct EditShape {
     const char* name;
     std::initializer_list<const char*> keys;  // besides "edit"
+    std::initializer_list<const char*> optional = {};
+    bool by_hand = false;  // an edit of the drawing's tables and notes (hand_edits.h)
 };
 
 const EditShape shapes[] = {
@@ -27,6 +30,15 @@ const EditShape shapes[] = {
     {"set_param", {"model", "feature", "param", "value"}},
     {"delete_table", {"table"}},
     {"delete_note", {"note"}},
+    {"insert_column", {"table", "after"}, {"width"}, true},
+    {"delete_column", {"table", "column"}, {}, true},
+    {"insert_row", {"table", "after"}, {"height"}, true},
+    {"delete_row", {"table", "row"}, {}, true},
+    {"type_cell", {"table", "row", "column", "text"}, {}, true},
+    {"merge_cells", {"table", "row", "column", "rows", "columns"}, {}, true},
+    {"move_table", {"table", "to"}, {}, true},
+    {"copy_table", {"table", "to"}, {}, true},
+    {"move_note", {"note", "to"}, {}, true},
 };
 
 const EditShape* shape_of(const std::string& edit) {
@@ -41,7 +53,71 @@ bool finite_number(const json& v) { return v.is_number() && std::isfinite(v.get<
 std::string keys_text(const EditShape& shape) {
     std::string out;
     for (const char* k : shape.keys) out += (out.empty() ? "\"" : ", \"") + std::string(k) + "\"";
+    for (const char* k : shape.optional) out += ", and may take \"" + std::string(k) + "\"";
     return out;
+}
+
+// An integer of the script that fits 64 bits with its sign.
+bool whole_number(const json& v) {
+    return v.is_number_integer() && !(v.is_number_unsigned() && v.get<uint64_t>() > uint64_t{INT64_MAX});
+}
+
+std::string point_words(const json& to) {
+    return "(" + number_text(to[0].get<double>()) + ", " + number_text(to[1].get<double>()) + ")";
+}
+
+// The edits of the drawing's tables and notes a drafter makes by hand.
+bool edit_by_hand(DrawingContent& d, const json& s, std::string& done, std::string& problem) {
+    const std::string edit = s["edit"].get<std::string>();
+    auto number = [&](const char* key) { return s[key].get<int64_t>(); };
+    auto words = [&](const char* key) { return std::to_string(number(key)); };
+    const std::string table = s.contains("table") ? "table " + words("table") : "";
+    if (edit == "insert_column") {
+        problem = insert_column(d, number("table"), number("after"), s.value("width", 10.0));
+        done = "insert column after column " + words("after") + " of " + table;
+    } else if (edit == "delete_column") {
+        problem = delete_column(d, number("table"), number("column"));
+        done = "delete column " + words("column") + " of " + table;
+    } else if (edit == "insert_row") {
+        problem = insert_row(d, number("table"), number("after"), s.value("height", 1.0));
+        done = "insert row after row " + words("after") + " of " + table;
+    } else if (edit == "delete_row") {
+        problem = delete_row(d, number("table"), number("row"));
+        done = "delete row " + words("row") + " of " + table;
+    } else if (edit == "type_cell") {
+        const std::string text = s["text"].get<std::string>();
+        TypedCell typed;
+        problem = type_cell(d, number("table"), number("row"), number("column"), to_utf16(text), typed);
+        std::string effect = "note " + std::to_string(typed.note);
+        switch (typed.effect) {
+            case TypedCell::Effect::made: break;
+            case TypedCell::Effect::rewritten: effect += ", rewritten"; break;
+            case TypedCell::Effect::deleted: effect += " deleted"; break;
+            case TypedCell::Effect::stays_empty: effect = "empty"; break;
+        }
+        done = "type " + in_quotes(text) + " in " + table + " row " + words("row") + " column " + words("column") +
+               " (" + effect + ")";
+    } else if (edit == "merge_cells") {
+        problem = merge_cells(d, number("table"), number("row"), number("column"), number("rows"), number("columns"));
+        done = "merge " + table + " row " + words("row") + " column " + words("column") + ": " + words("rows") +
+               " rows by " + words("columns") + " columns";
+    } else if (edit == "move_table") {
+        problem = move_table(d, number("table"), s["to"][0].get<double>(), s["to"][1].get<double>());
+        done = "move " + table + " to " + point_words(s["to"]);
+    } else if (edit == "copy_table") {
+        CopiedTable copy;
+        problem = copy_table(d, number("table"), s["to"][0].get<double>(), s["to"][1].get<double>(), copy);
+        std::string notes = "no notes";
+        if (copy.notes.size() == 1) notes = "note " + std::to_string(copy.notes.front());
+        if (copy.notes.size() > 1) {
+            notes = "notes " + std::to_string(copy.notes.front()) + " to " + std::to_string(copy.notes.back());
+        }
+        done = "copy " + table + " to " + point_words(s["to"]) + ": table " + std::to_string(copy.table) + ", " + notes;
+    } else {  // move_note
+        problem = move_note(d, number("note"), s["to"][0].get<double>(), s["to"][1].get<double>());
+        done = "move note " + words("note") + " to " + point_words(s["to"]);
+    }
+    return problem.empty();
 }
 
 // The feature object the scenario gave for an id (not a pattern copy), or null.
@@ -138,7 +214,9 @@ bool is_user_edit(const std::string& edit) { return shape_of(edit) != nullptr; }
 std::string check_user_edit(const json& s) {
     const std::string edit = s["edit"].get<std::string>();
     const EditShape& shape = *shape_of(edit);
-    bool fits = s.size() == shape.keys.size() + 1;
+    std::size_t given = 1;
+    for (const char* k : shape.optional) given += s.contains(k) ? 1 : 0;
+    bool fits = s.size() == shape.keys.size() + given;
     for (const char* k : shape.keys) fits = fits && s.contains(k);
     if (!fits) return edit + " takes " + keys_text(shape);
     if (s.contains("model") && !s["model"].is_string()) return "\"model\" is a model's name";
@@ -164,20 +242,36 @@ std::string check_user_edit(const json& s) {
     }
     if (s.contains("table") && !s["table"].is_number_integer()) return "\"table\" is a table id";
     if (s.contains("note") && !s["note"].is_number_integer()) return "\"note\" is a note id";
+    if (!shape.by_hand) return {};
+    for (const char* k : {"table", "note", "row", "column", "after", "rows", "columns"}) {
+        if (s.contains(k) && !whole_number(s[k])) return "\"" + std::string(k) + "\" is an integer";
+    }
+    for (const char* k : {"width", "height"}) {
+        if (s.contains(k) && !(finite_number(s[k]) && s[k].get<double>() > 0)) {
+            return "\"" + std::string(k) + "\" is a number above 0";
+        }
+    }
+    if (s.contains("text") && !s["text"].is_string()) return "\"text\" is a text";
+    if (s.contains("to") && (!s["to"].is_array() || s["to"].size() != 2 || !finite_number(s["to"][0]) ||
+                             !finite_number(s["to"][1]))) {
+        return "\"to\" is [x, y]";
+    }
     return {};
 }
 
 bool apply_user_edit(Database& db, const json& s, std::string& done, std::string& problem) {
     const std::string edit = s["edit"].get<std::string>();
-    if (edit != "delete_table" && edit != "delete_note") return edit_model(db, s, done, problem);
+    const bool by_hand = shape_of(edit)->by_hand;
+    if (edit != "delete_table" && edit != "delete_note" && !by_hand) return edit_model(db, s, done, problem);
     Model* drawing = db.current();
     if (drawing == nullptr || drawing->type != "drawing") {
         problem = "there is no current drawing";
         return false;
     }
+    if (by_hand) return edit_by_hand(drawing->content, s, done, problem);
     bool table = edit == "delete_table";
     int64_t id = s[table ? "table" : "note"].get<int64_t>();
-    bool known = id >= 1 && id <= INT32_MAX;
+    bool known = id >= 0 && id <= INT32_MAX;
     int32_t id32 = known ? static_cast<int32_t>(id) : 0;
     if (!known || !(table ? drawing->content.delete_table(id32) : drawing->content.delete_note(id32))) {
         problem = "the drawing has no " + std::string(table ? "table " : "note ") + std::to_string(id);

@@ -1,5 +1,6 @@
 // What the user changes between commands, as script steps: holes added, moved, removed or
-// suppressed, a diameter or a parameter changed, a table or a note deleted from the drawing.
+// suppressed, a diameter or a parameter changed, a table or a note deleted from the drawing, and
+// the drafter's hand edits of its tables and notes (hand_edits.h).
 #pragma once
 
 #include <string>

@@ -213,7 +213,7 @@ int32_t kel_select(const char* option, int32_t max_count, KelSelectRecord** reco
     }
     Model* drawing = h.db.current();
     int64_t id = step->item.get<int64_t>();
-    const Table* t = drawing != nullptr && id >= 1 && id <= INT32_MAX ? drawing->content.table(static_cast<int32_t>(id))
+    const Table* t = drawing != nullptr && id >= 0 && id <= INT32_MAX ? drawing->content.table(static_cast<int32_t>(id))
                                                                        : nullptr;
     if (t == nullptr) {
         h.script_error(step, "the drawing has no table " + std::to_string(id));
