@@ -83,15 +83,11 @@ void remove_made(KelMdl drawing, const HoleListing& listing, int32_t first_table
         if (items[k].label_note >= 0) remove_hole_label(drawing, items[k].label_note);
 }
 
-// The number of a new listing: one above the stored count, or, when the count is damaged or that
-// number is taken, one above every listing stored; never one that the readers skip or that another
-// listing holds. 0 when every number the readers reach is taken.
+// The number of a new listing: one above every number in use, or 0 when none is left that the
+// readers reach.
 int32_t new_listing_number(KelMdl drawing) {
-    int32_t count = 0;
-    listing_count_get(drawing, &count);
-    if (count >= 0 && count < kMaxListingNumbers && !listing_stored(drawing, count + 1)) return count + 1;
-    const int32_t highest = highest_listing_stored(drawing, kMaxListingNumbers);
-    return highest < kMaxListingNumbers ? highest + 1 : 0;
+    const int32_t in_use = listing_numbers_in_use(drawing);
+    return in_use < kMaxListingNumbers ? in_use + 1 : 0;
 }
 
 bool pick_corner(double corner[3]) {
@@ -108,6 +104,13 @@ int32_t create_listing() {
     // Nothing stored leaves the defaults; settings the host could not hold are not for a new listing.
     listing_settings_read(drawing, 0, &settings);
     if (settings.param_names == nullptr) return 0;
+
+    // A listing that could never be stored is not drawn: the user learns why before anything is asked.
+    const int32_t number = new_listing_number(drawing);
+    if (number < 1) {
+        show_message("USER No listing number is left in this drawing.");
+        return 0;
+    }
 
     const int32_t item_type = ask_item_type();
     if (item_type < 0) return 0;
@@ -156,11 +159,10 @@ int32_t create_listing() {
     keldrw_display_table(drawing, table, 1);
     if (item_type == kListHoles) place_hole_labels(drawing, view, &listing, n);
 
-    const int32_t number = new_listing_number(drawing);
     // A listing the drawing does not hold in full is never found again: what it made goes.
-    if (number < 1 || !listing_settings_write(drawing, &settings, number) || !listing_count_set(drawing, number) ||
+    if (!listing_settings_write(drawing, &settings, number) || !listing_count_set(drawing, number) ||
         !listing_record_write(drawing, number, view, &listing, first_table, last_table)) {
-        if (number >= 1) listing_delete(drawing, number);
+        listing_delete(drawing, number);
         remove_made(drawing, listing, first_table, last_table, true);
     }
     return 1;

@@ -89,7 +89,8 @@ int settings_text_parse(const char* text, ListingSettings* s) {
 }
 
 // Names each followed by one blank; characters after the last blank are dropped. A stored name longer
-// than a name buffer is cut, and names past the column limit are dropped.
+// than a name buffer is cut, and names past the column limit are dropped. A blank that ends no name
+// gives none: an empty name could neither head a column nor be chosen in Set Up to be removed.
 int32_t param_names_parse(const kel_wchar* text, KelName names[kMaxParamNames]) {
     kel_wchar name[KEL_NAME_SIZE];
     std::size_t length = 0;
@@ -100,7 +101,7 @@ int32_t param_names_parse(const kel_wchar* text, KelName names[kMaxParamNames]) 
         wide_to_narrow(narrow, sizeof narrow, unit);
         if (narrow[0] == ' ' && narrow[1] == '\0') {
             name[length] = 0;
-            if (count < kMaxParamNames) wide_copy(names[count++], KEL_NAME_SIZE, name);
+            if (length > 0 && count < kMaxParamNames) wide_copy(names[count++], KEL_NAME_SIZE, name);
             length = 0;
         } else if (length + 1 < KEL_NAME_SIZE) {
             name[length++] = *p;

@@ -93,9 +93,9 @@ int write_view_name_cell(KelMdl drawing, int32_t table, KelView view) {
     if (KelDrawingViewNameGet(drawing, view, name) == KEL_TK_NO_ERROR) {
         // The host's name is outside input: terminated within its 32 units whatever it wrote.
         name[KEL_NAME_SIZE - 1] = 0;
-        write_wide_cell(drawing, table, 3, 1, name);
+        write_wide_cell(drawing, table, kViewNameColumn, 1, name);
     } else {
-        write_text_cell(drawing, table, 3, 1, "<No Name>");
+        write_text_cell(drawing, table, kViewNameColumn, 1, "<No Name>");
     }
     return 1;
 }
@@ -147,17 +147,22 @@ int append_item_row(KelMdl drawing, int32_t table, const HoleListing* listing, i
 int write_item_row(KelMdl drawing, int32_t table, int32_t row, const HoleListing* listing, int32_t index) {
     const ListedItem& item = item_at(listing, index);
     const int32_t decimals = listing->settings != nullptr ? listing->settings->decimals : kDefaultSettings.decimals;
+    const int32_t columns = keldrw_count_table_cols(drawing, table);
+    // A table the drafter narrowed gets the fixed cells it has room for; without a column count they
+    // are all written, as the table was made.
+    const auto fits = [&](int32_t column) { return columns < 0 || column <= columns; };
     KelName name{};
     wide_copy(name, KEL_NAME_SIZE, item.name);
-    write_wide_cell(drawing, table, 1, row, name);
-    write_number_cell(drawing, table, 2, row, decimals, item.position[0]);
-    write_number_cell(drawing, table, 3, row, decimals, item.position[1]);
-    if (listing->item_type == kListHoles) write_number_cell(drawing, table, 4, row, decimals, item.diameter);
-    if (listing->item_type == kListDatumPoints) write_number_cell(drawing, table, 4, row, decimals, item.position[2]);
+    if (fits(1)) write_wide_cell(drawing, table, 1, row, name);
+    if (fits(2)) write_number_cell(drawing, table, 2, row, decimals, item.position[0]);
+    if (fits(3)) write_number_cell(drawing, table, 3, row, decimals, item.position[1]);
+    if (listing->item_type == kListHoles && fits(4)) write_number_cell(drawing, table, 4, row, decimals, item.diameter);
+    if (listing->item_type == kListDatumPoints && fits(4))
+        write_number_cell(drawing, table, 4, row, decimals, item.position[2]);
 
     const int32_t params = parameter_count(listing->settings);
-    const int32_t columns = keldrw_count_table_cols(drawing, table);
-    // Without a column count the parameter columns cannot be found: better empty than misplaced.
+    // Parameters fill the last columns, after any the drafter added; a table with no room for them
+    // after its fixed columns leaves them out rather than write over a coordinate.
     if (columns < fixed_columns(listing->item_type) + params) return 1;
     for (int32_t k = 0; k < params; ++k) {
         if (item.param_present[k] == 0) continue;

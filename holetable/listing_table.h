@@ -32,6 +32,9 @@ int clear_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row);
 int write_text_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const char* text);
 int write_wide_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const kel_wchar* text);
 
+// The title row's column that holds the view name.
+constexpr int32_t kViewNameColumn = 3;
+
 // Fixed columns of a kind: 4 for holes and datum points, 3 for datum axes.
 int32_t fixed_columns(int32_t item_type);
 // The number of parameter names of the settings (0 to 5).

@@ -22,23 +22,38 @@ struct StoredListing {
 // and Create hands out no number past it.
 constexpr int32_t kMaxListingNumbers = 10000;
 
-// Every listing whose record reads, in number order.
+// The highest listing number in use, found the same way by every command: the stored count when a
+// Create can have written it and the number after it is free; else, the count being damaged, the
+// highest number any slot of a listing is stored under, up to kMaxListingNumbers. A damaged count may
+// thus let Create hand out a number used before, whose slots are all gone.
+int32_t listing_numbers_in_use(KelMdl drawing);
+
+// Every listing whose record reads, in number order, from 1 to listing_numbers_in_use.
 std::vector<StoredListing> stored_listings_read(KelMdl drawing);
 
 // The stored ranges are outside input: a damaged record can name tables and notes of the drafter's or
-// of other listings. The records alone decide what is whose, never what a cell holds: a table is a
-// listing's when the tightest range that holds it is the listing's and it has the listing's columns; a
-// label range is trusted when it is bounded, holds no title or heading cell, and no other listing's
-// range is at least as tight where the two meet.
+// of other listings. The records alone decide what is whose, never what a cell holds. A table in a
+// listing's range that no other record's range meets is that listing's, whatever columns or rows the
+// drafter added or removed; where ranges meet (damage), a table goes to the tightest range that holds
+// it and whose columns it has, and to none on a tie. A label range is trusted when it is bounded and holds no title or heading cell, and, where
+// it meets another listing's label range, no table cell at all.
+//
+// A table is gone only when the host counts no row of it and the drawing's list of tables lacks it:
+// a failed count of a table still listed leaves the listing unsure, to be passed over rather than lost.
 struct ListingSurvey {
     std::vector<StoredListing> listings;
-    // Table id -> number of the listing it belongs to.
+    // Table id -> number of the listing it belongs to, for the tables still in the drawing.
     std::map<int32_t, int32_t> table_owner;
-    // Row count of each of those tables as surveyed: the host is not asked again, and cannot answer
-    // otherwise the second time.
+    // Row and column counts of the present tables as surveyed: the host is not asked again, and cannot
+    // answer otherwise the second time. A table the host could not count has none.
     std::map<int32_t, int32_t> table_rows;
-    // Numbers of the listings whose range holds any present table, theirs or not.
+    std::map<int32_t, int32_t> table_columns;
+    // Tables that records of equally tight ranges claim alike: no listing's.
+    std::set<int32_t> tied_tables;
+    // Numbers of the listings whose range holds any table still in the drawing, theirs or not.
     std::set<int32_t> with_present_tables;
+    // Numbers of the listings whose range holds a table the host could not count.
+    std::set<int32_t> unsure;
     // Numbers of the hole listings whose label range is trusted.
     std::set<int32_t> sound_labels;
 };
@@ -48,6 +63,8 @@ ListingSurvey listings_survey(KelMdl drawing);
 bool table_of_listing(const ListingSurvey& survey, const StoredListing& self, int32_t table);
 // The listing's tables, in id order.
 std::vector<int32_t> own_tables(const ListingSurvey& survey, const StoredListing& self);
+// The tables in the listing's range that it and another record claim alike.
+std::vector<int32_t> tied_tables(const ListingSurvey& survey, const StoredListing& self);
 // Whether any table of the listing's range is still in the drawing, its own or not.
 bool tables_present(const ListingSurvey& survey, const StoredListing& self);
 // The notes of the listing's label range that are its labels: none when the range is not trusted.

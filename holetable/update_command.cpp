@@ -14,8 +14,17 @@
 
 namespace {
 
+// Empties and deletes the rows of a table after the last one written.
+void remove_rows_after(KelMdl drawing, int32_t table, int32_t last_written, int32_t& rows) {
+    for (; rows > last_written; --rows) {
+        clear_row_cells(drawing, table, rows);
+        keldrw_delete_table_row(drawing, table, rows, 0);
+    }
+}
+
 // Rewrites the items into the listing's tables, max_rows items a table, the last taking the rest;
-// answers the last table used.
+// answers the last table used. Rows a table has beyond its items go, in every table: a row the
+// drafter added would otherwise keep an item that the next table lists again.
 int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<int32_t>& tables,
                const HoleListing& listing, int32_t n) {
     const int32_t max_rows = listing.settings->max_rows;
@@ -25,6 +34,7 @@ int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<in
     int32_t w = 3;
     for (int32_t k = 0; k < n; ++k) {
         if (max_rows >= 0 && w > max_rows + 2 && current + 1 < tables.size()) {
+            remove_rows_after(drawing, c, w - 1, r);
             c = tables[++current];
             r = survey.table_rows.at(c);
             w = 3;
@@ -38,11 +48,7 @@ int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<in
             w = r + 1;
         }
     }
-    const int32_t last_written = w - 1;
-    for (; r > last_written; --r) {
-        clear_row_cells(drawing, c, r);
-        keldrw_delete_table_row(drawing, c, r, 0);
-    }
+    remove_rows_after(drawing, c, w - 1, r);
     return c;
 }
 
@@ -74,6 +80,8 @@ struct Rebuild {
 // Reads, checks and collects one listing; answers it when it is to be rebuilt. A listing passed over
 // is left as it is; one whose tables are all gone is forgotten, and its labels with it.
 std::unique_ptr<Rebuild> prepare(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self) {
+    // A table the host could not count may well be there: the listing waits for the next Update.
+    if (survey.unsure.count(self.number) != 0) return nullptr;
     auto r = std::make_unique<Rebuild>(self);
     if (!listing_settings_read(drawing, self.number, &r->settings)) return nullptr;
     KelMdl model = nullptr;
@@ -101,7 +109,9 @@ std::unique_ptr<Rebuild> prepare(KelMdl drawing, const ListingSurvey& survey, co
 
 void rebuild(KelMdl drawing, const ListingSurvey& survey, Rebuild& r) {
     const StoredListing& self = r.self;
-    for (int32_t id : r.tables) write_view_name_cell(drawing, id, self.view);
+    // A table the drafter narrowed below the title's view name column keeps the cells it has.
+    for (int32_t id : r.tables)
+        if (survey.table_columns.at(id) >= kViewNameColumn) write_view_name_cell(drawing, id, self.view);
     const int32_t last_used = refill(drawing, survey, r.tables, r.listing, r.items);
     for (int32_t id : r.tables) {
         if (id <= last_used) keldrw_display_table(drawing, id, 1);
@@ -128,6 +138,8 @@ int32_t update_all() {
     for (const StoredListing& self : survey.listings)
         if (auto r = prepare(drawing, survey, self)) rebuilds.push_back(std::move(r));
     for (auto& r : rebuilds) rebuild(drawing, survey, *r);
+    // The repaint is the last call: every listing's arrays go back to the host before it.
+    rebuilds.clear();
     KelWindowRepaint(-1);
     return 1;
 }

@@ -38,7 +38,7 @@ json plate_drawing() {
            {"corner", {400, 50, 0}},
            {"widths", {10, 10}},
            {"heights", {1, 1}},
-           {"cells", {{1, 2}, {3, 0}}},
+           {"cells", {{1, 2}, {3, nullptr}}},
            {"displayed", true}}}},
         {"notes",
          {note(1, "REV"), note(2, "DATE"), note(3, "A"), note(4, "DO NOT SCALE"),
@@ -109,6 +109,13 @@ std::function<void(json&)> slot_value(const std::string& name, json value, int t
     };
 }
 long field(int n, int i) { return record_fields(created(), n)[static_cast<std::size_t>(i)]; }
+// The note of a cell of the created drawing.
+long cell_note(long table, int row, int column) {
+    json d = created();
+    for (const auto& t : drawing_model(d)["tables"])
+        if (t["id"] == table) return t["cells"][row - 1][column - 1].get<long>();
+    throw std::runtime_error("no table " + std::to_string(table));
+}
 
 // "At once", counted in work rather than in time, so that neither a loaded machine nor a slow build
 // can decide it: a command on this drawing makes a few hundred host calls. A damaged record may have
@@ -138,14 +145,19 @@ const json& clean_update() {
 }
 json remove(int table) { return command("Delete", json{{{"select", "dwg_table"}, {"table", table}}, {{"answer", "y"}}}); }
 
+// The hand-made table and the notes of its cells.
+constexpr long kHandMadeTable = 1;
+const std::set<long> kHandMadeTableNotes = {1, 2, 3};
+
 // What the drafter drew: the hand-made table with its cells, and every note of no listing's but those
-// a damaged record claims as its labels.
+// a damaged record claims: as its labels, or as the notes of the hand-made table it claims.
 json hand_made(const json& state, const std::set<long>& claimed = {}) {
     json d = state;
     json& m = drawing_model(d);
     json out = {{"tables", json::array()}, {"notes", json::array()}};
+    const bool table_claimed = claimed.count(*kHandMadeTableNotes.begin()) != 0;
     for (const auto& t : m.value("tables", json::array()))
-        if (t["id"] == 1) out["tables"].push_back(t);
+        if (t["id"] == kHandMadeTable && !table_claimed) out["tables"].push_back(t);
     for (const auto& n : m.value("notes", json::array()))
         if (n["id"].get<int>() <= 5 && claimed.count(n["id"].get<long>()) == 0) out["notes"].push_back(n);
     return out;
@@ -174,7 +186,7 @@ json listing_of(const json& state, int n) {
         json rows = json::array();
         for (const auto& row : t["cells"]) {
             json cells = json::array();
-            for (const auto& c : row) cells.push_back(c.get<long>() == 0 ? "" : note_text(notes[c.get<long>()]));
+            for (const auto& c : row) cells.push_back(c.is_null() ? "" : note_text(notes[c.get<long>()]));
             rows.push_back(cells);
         }
         out["tables"].push_back(rows);
@@ -239,8 +251,9 @@ struct Damage {
     int victim;  // the listing whose stored record or tables are damaged
     std::function<void(json&)> damage;
     int twin = 0;  // the listing whose tables the damaged record names exactly
-    // Drafter's notes that the damaged record names as its labels: no title or heading cell, no other
-    // listing's label, within bounds; the record decides, and they go with its labels.
+    // Drafter's notes that the damaged record names as its labels (no title or heading cell, no other
+    // listing's label, within bounds), or the hand-made table that its range alone holds, with its
+    // cells: the record decides, and they are rebuilt and removed as the listing's.
     std::set<long> claimed = {};
     // The listing whose label range the damaged record holds exactly: deleting the damaged listing
     // takes those labels too, and the next Update places them again.
@@ -253,13 +266,16 @@ std::vector<Damage> damaged_records() {
         {"table range reversed", 1, record(1, {{4, 3}, {5, 2}})},
         {"table range enormous", 1, record(1, {{4, 1}, {5, 10000}})},
         {"table range to the last 32-bit id", 1, record(1, {{4, 1}, {5, 2147483647}})},
-        {"table range over the hand-made table", 1, record(1, {{4, 1}})},
+        {"table range over the hand-made table", 1, record(1, {{4, 1}}), 0, kHandMadeTableNotes},
         {"table range over other listings' tables", 3, record(3, {{4, 2}})},
         {"table range of another listing exactly", 1, record(1, {{4, 4}, {5, 4}}), 2},
         {"table range of another listing exactly, the datum listing's", 2, record(2, {{4, 2}, {5, 3}}), 1},
         {"label range reversed", 1, record(1, {{6, l1_last_label}, {7, l1_first_label}})},
         {"label range enormous", 1, record(1, {{6, 1}, {7, 100000}})},
         {"label range enormous upward", 3, record(3, {{7, 100000}})},
+        // No heading cell lies above the last listing's labels: only the bound keeps the walk short.
+        {"label range to the last 32-bit id", 3, record(3, {{7, 2147483647}})},
+        {"label range of heading cells alone", 3, record(3, {{6, cell_note(2, 2, 1)}, {7, cell_note(2, 2, 4)}})},
         {"table and label ranges beyond any listing", 1, record(1, {{5, 20000}, {7, 200000}})},
         {"label range over the hand-made notes", 1, record(1, {{6, 1}})},
         {"label range of a hand-made note alone", 1, record(1, {{6, 4}, {7, 5}}), 0, {4, 5}},
@@ -305,11 +321,16 @@ TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
             for (int n : kListings) {
                 if (n == c.victim) continue;
                 const json before = listing_of(damaged, n);
-                if (n == c.twin) {
-                    EXPECT_EQ(listing_of(after, n), before) << "twin " << n;
+                const json now = listing_of(after, n);
+                // Two records name the picked table alike: Delete takes the first of them, by number,
+                // whole. The other keeps all but the tables that went with it.
+                if (n == c.twin && !now.is_null()) {
+                    json kept = now, was = before;
+                    kept.erase("tables");
+                    was.erase("tables");
+                    EXPECT_EQ(kept, was) << "twin " << n;
                     continue;
                 }
-                const json now = listing_of(after, n);
                 if (n == c.label_twin && !now.is_null() && listing_of(after, c.victim).is_null()) {
                     json unlabelled = before;
                     unlabelled.erase("labels");
@@ -335,27 +356,34 @@ TEST(CorruptedDrawingTest, DamagedRecordsHarmNothingElse) {
     }
 }
 
+// Every command finds the listings as Create decides which numbers are taken: a damaged count hides
+// none of them from Update, Delete or the one-view rule.
 TEST(CorruptedDrawingTest, ListingCountsOutOfRange) {
     struct Case {
         const char* what;
         json value;
         int type;
-        bool listings_seen;
     } cases[] = {
-        {"negative", -5, 1, false},
-        {"beyond any drawing", 2147483647, 1, true},
-        {"stored as a text", "3", 3, false},
+        {"negative", -5, 1},
+        {"beyond any drawing", 2147483647, 1},
+        {"at what the readers reach", 10000, 1},
+        {"below the listings stored", 1, 1},
+        {"stored as a text", "3", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         json damaged = created();
         slot_value("NL", c.value, c.type)(damaged);
         const json after = json::parse(run_on(damaged, update()).drawing_json());
-        if (!c.listings_seen) {
-            EXPECT_EQ(after, damaged);
-            continue;
-        }
         for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(clean_update(), n)) << "listing " << n;
+        auto refused = run_on(damaged, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
+                                                                {{"select", "csys"}, {"view", "TOP"}, {"csys", "CS0"}},
+                                                                {{"select", "csys"}, {"view", "TOP2"}, {"csys", "CS0"}},
+                                                                {{"select", "csys"}, {"cancel", true}}}));
+        EXPECT_EQ(addin::lines_starting(refused, "message \"USER One view may not host").size(), 2u);
+        const json deleted = json::parse(run_on(damaged, remove(5)).drawing_json());
+        EXPECT_TRUE(listing_of(deleted, 3).is_null());
+        for (int n : {1, 2}) EXPECT_EQ(listing_of(deleted, n), listing_of(damaged, n)) << "listing " << n;
     }
 }
 
@@ -386,12 +414,16 @@ TEST(CorruptedDrawingTest, CreateAfterADamagedCountTakesAFreeNumber) {
         json damaged = created();
         c.damage(damaged);
         json before = damaged;
-        auto s = run_on(damaged, create("Datum Points", "TOP", "CS0", {{300, 400}}));
+        // No number left: the user is told so at once, and nothing is asked, drawn or stored.
+        auto s = run_on(damaged, c.nl.is_null() ? command("Create", json::array())
+                                                : create("Datum Points", "TOP", "CS0", {{300, 400}}));
         const json after = json::parse(s.drawing_json());
         EXPECT_EQ(slot(s, "DSN"), slot_of(before, "DSN")["value"]);
         for (int n : kListings) EXPECT_EQ(listing_of(after, n), listing_of(before, n)) << "listing " << n;
+        const auto refusal = addin::lines_starting(s, "message \"USER No listing number is left");
+        EXPECT_EQ(refusal.size(), c.nl.is_null() ? 1u : 0u);
         if (c.nl.is_null()) {
-            // No number is left: nothing is drawn or stored.
+            EXPECT_TRUE(addin::lines_starting(s, "menu \"List Type\"").empty());
             json a = after, b = before;
             EXPECT_TRUE(drawing_model(a)["tables"] == drawing_model(b)["tables"]);
             EXPECT_TRUE(drawing_model(a)["notes"] == drawing_model(b)["notes"]);
@@ -411,6 +443,44 @@ TEST(CorruptedDrawingTest, CreateAfterADamagedCountTakesAFreeNumber) {
         EXPECT_EQ(addin::lines_starting(again, "message \"USER One view may not host").size(), 2u);
         EXPECT_TRUE(listing_of(json::parse(again.drawing_json()), 4).is_null());
     }
+}
+
+// A damaged label range inside another listing's: either may be the damaged one, and both are trusted
+// where no table cell lies inside, so that no label of either stays behind for good.
+TEST(CorruptedDrawingTest, LabelRangesThatMeetLeaveNoLabelBehind) {
+    const long l1_first = field(1, 6), l1_last = field(1, 7);
+    json damaged = created();
+    record(3, {{6, l1_first + 1}, {7, l1_first + 1}})(damaged);
+    auto labels_outside_ranges = [](const json& state) {
+        json d = state;
+        std::set<long> cells;
+        for (const auto& t : drawing_model(d)["tables"])
+            for (const auto& row : t["cells"])
+                for (const auto& c : row)
+                    if (c.is_number_integer()) cells.insert(c.get<long>());
+        std::vector<long> out;
+        for (const auto& note : drawing_model(d)["notes"]) {
+            const long id = note["id"];
+            bool in_range = id <= 5;  // the drafter's own
+            for (int n : kListings) {
+                const std::vector<long> f = record_fields(d, n);
+                in_range = in_range || (f[3] == 911 && f[6] <= id && id <= f[7]);
+            }
+            if (cells.count(id) == 0 && !in_range) out.push_back(id);
+        }
+        return out;
+    };
+    const json updated = json::parse(run_on(damaged, update()).drawing_json());
+    EXPECT_EQ(listing_of(updated, 1), listing_of(clean_update(), 1));
+    EXPECT_EQ(listing_of(updated, 3)["tables"], listing_of(clean_update(), 3)["tables"]);
+    // Listing 3's own labels were in no range before the damage was done.
+    const std::vector<long> orphans_before = labels_outside_ranges(damaged);
+    EXPECT_EQ(labels_outside_ranges(updated), orphans_before);
+    // Deleting the healthy listing takes every label of its range.
+    const json deleted = json::parse(run_on(damaged, remove(2)).drawing_json());
+    json d = deleted;
+    for (const auto& note : drawing_model(d)["notes"])
+        EXPECT_FALSE(note["id"] >= l1_first && note["id"] <= l1_last) << "label " << note["id"];
 }
 
 // Label fields no Create writes, as an emptied listing of another writer may have stored them: the
@@ -479,7 +549,7 @@ TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
          [&](json& state) {
              for (auto& t : drawing_model(state)["tables"])
                  if (t["id"] == 3) {
-                     t["cells"].push_back({0, 0, 0, 0});
+                     t["cells"].push_back({nullptr, nullptr, nullptr, nullptr});
                      t["heights"].push_back(1.0);
                  }
              type_into(state, 3, 4, 1, "EXTRA");
@@ -490,7 +560,7 @@ TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
              for (auto& t : m["tables"])
                  if (t["id"] == 2) {
                      for (const auto& c : t["cells"].back())
-                         if (c.get<long>() != 0) drop_note(m, c.get<long>());
+                         if (!c.is_null()) drop_note(m, c.get<long>());
                      t["cells"].erase(t["cells"].size() - 1);
                      t["heights"].erase(t["heights"].size() - 1);
                  }
@@ -502,7 +572,7 @@ TEST(CorruptedDrawingTest, HandEditsStillRebuild) {
                  if (t["id"] == 2)
                      for (json* cell : {&t["cells"][0][2], &t["cells"][2][1], &t["cells"][3][3]}) {
                          drop_note(m, cell->get<long>());
-                         *cell = 0;
+                         *cell = nullptr;
                      }
          }},
         {"a label deleted", [&](json& state) { drop_note(drawing_model(state), l1_label); }},

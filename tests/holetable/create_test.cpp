@@ -295,7 +295,8 @@ TEST(CreateTest, ARefusedLabelIsLeftOutOfTheStoredRange) {
     ASSERT_EQ(ls.size(), 2u);
     EXPECT_EQ(ls[0].text, "A2");
     const std::string record = slot(s, "L1P").get<std::string>();
-    EXPECT_EQ(record, "0 1 5 911 1 1 " + std::to_string(ls[0].id) + " " + std::to_string(ls[1].id));
+    const std::string table = std::to_string(first_id());
+    EXPECT_EQ(record, "0 1 5 911 " + table + " " + table + " " + std::to_string(ls[0].id) + " " + std::to_string(ls[1].id));
 }
 
 }  // namespace

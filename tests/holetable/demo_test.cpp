@@ -21,7 +21,10 @@ std::string demo_scenario() {
     EXPECT_TRUE(in) << "examples/demo.json";
     std::stringstream text;
     text << in.rdbuf();
-    return text.str();
+    // The demo's script picks its tables by the ids a host numbering from 1 gives them.
+    auto scenario = nlohmann::json::parse(text.str());
+    scenario["options"]["ids_from_zero"] = false;
+    return scenario.dump();
 }
 
 TEST(DemoTest, FromSetUpToDeleteTheHoleListingSurvivesWithTheEditApplied) {

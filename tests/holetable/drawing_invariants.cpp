@@ -43,7 +43,7 @@ Content content_of(const json& drawing) {
         c.tables.insert(t["id"].get<int>());
         for (const json& row : t.value("cells", json::array()))
             for (const json& id : row)
-                if (id.get<int>() != 0) c.cell_notes.insert(id.get<int>());
+                if (!id.is_null()) c.cell_notes.insert(id.get<int>());
     }
     for (const json& n : drawing.value("notes", json::array())) c.notes.insert(n["id"].get<int>());
     return c;
@@ -132,6 +132,23 @@ std::vector<std::string> problems(const std::string& before_text, const std::str
             const bool was_label = was.notes.count(id) != 0 && was.cell_notes.count(id) == 0;
             if (!label && !(untouched && (!was_label || labels_rebuilt_later)))
                 out.push_back(listing_text(l) + ": label note " + std::to_string(id) + " is missing");
+        }
+    }
+    // A listing is forgotten, or a table leaves its record, only with the table itself: one failed
+    // answer of the host must not cost the drafter a listing whose table is still on the sheet.
+    for (const StoredListing& b : listings_before) {
+        if (b.first_table > b.last_table || long(b.last_table) - b.first_table > kLongestRange) continue;
+        const StoredListing* a = nullptr;
+        for (const StoredListing& l : listings)
+            if (l.number == b.number) a = &l;
+        for (int id = b.first_table; id <= b.last_table; ++id) {
+            if (was.tables.count(id) == 0 || now.tables.count(id) == 0) continue;
+            if (a == nullptr)
+                out.push_back(listing_text(b) + " is forgotten while its table " + std::to_string(id) +
+                              " is still there");
+            else if (id < a->first_table || id > a->last_table)
+                out.push_back(listing_text(b) + ": table " + std::to_string(id) +
+                              " left its record while still there");
         }
     }
     for (int id : now.tables)

@@ -168,11 +168,21 @@ std::vector<std::string> judge(const kelmar::Session& s, const std::string& befo
     // A label the host refused to delete stays where it was, in no listing's range any more: the
     // add-in asked, and nothing else can take it away.
     bool refused_delete = false;
-    for (const auto& line : s.transcript())
+    // Likewise a table the host refused to delete, after the record that named it was rewritten or
+    // removed.
+    bool refused_table_delete = false;
+    for (const auto& line : s.transcript()) {
         if (line.rfind("fault keldtl_delete ", 0) == 0) refused_delete = true;
+        if (line.rfind("fault keldrw_delete_table ", 0) == 0) refused_table_delete = true;
+    }
     for (const auto& p : drawing_invariants::problems(before, s.drawing_json(), rebuilds)) {
         if (refused_delete && p.find("was a label and is in 0 listings'") != std::string::npos) {
             refused_delete = false;
+            continue;
+        }
+        if (refused_table_delete && (p.find(" is forgotten while its table ") != std::string::npos ||
+                                     p.find(" left its record while still there") != std::string::npos)) {
+            refused_table_delete = false;
             continue;
         }
         out.push_back(p);

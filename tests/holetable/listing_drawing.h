@@ -8,10 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include "host/session.h"
+#include "tests/holetable/host_variant.h"
 
 namespace listing_drawing {
 
 using json = nlohmann::json;
+
+// The id of the first table, and of the first note, that the host makes in an empty drawing: 0 for a
+// host that numbers from 0.
+inline int first_id() { return host_variant::options().value("ids_from_zero", false) ? 0 : 1; }
 
 // A hole of the plate: axis from (x, y, 0) down to (x, y, -5) on the top face (surface 40, +Z), or on
 // the bottom face (surface 41, -Z).
@@ -117,7 +122,7 @@ inline std::vector<Table> tables(const kelmar::Session& s) {
         table.displayed = t.value("displayed", false);
         for (const auto& row : t["cells"]) {
             std::vector<std::string> cells;
-            for (const auto& id : row) cells.push_back(id.get<int>() == 0 ? "" : note_text(notes[id.get<int>()]));
+            for (const auto& id : row) cells.push_back(id.is_null() ? "" : note_text(notes[id.get<int>()]));
             table.rows.push_back(cells);
         }
         out.push_back(table);
@@ -131,7 +136,8 @@ inline std::vector<Label> labels(const kelmar::Session& s) {
     std::map<int, bool> in_cell;
     for (const auto& t : d.value("tables", json::array()))
         for (const auto& row : t["cells"])
-            for (const auto& id : row) in_cell[id.get<int>()] = true;
+            for (const auto& id : row)
+                if (!id.is_null()) in_cell[id.get<int>()] = true;
     std::vector<Label> out;
     for (const auto& n : d.value("notes", json::array())) {
         if (in_cell.count(n["id"].get<int>())) continue;

@@ -308,3 +308,61 @@ TEST_F(ListingStoreTest, DamagedSlotsReadAsAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stored texts are outside input: a field beyond what Set Up stores takes its default, so that no
+// stored value can stretch a cell or a loop.
+TEST(StoredTextsTest, SettingsFieldsBeyondTheirRangesTakeTheirDefaults) {
+    struct Case {
+        const char* text;
+        int32_t decimals;
+        double height;
+        int32_t max_rows;
+        int32_t naming, sort_order;
+    } cases[] = {
+        {"0 6 0.750000 30 0 2", 6, 0.75, 30, 0, 2},
+        {"0 3 -1.000000 -1 1 -1", 3, -1.0, -1, 1, -1},
+        // Set Up takes 0 rows as no maximum and never stores it: a table of no item rows is no limit.
+        {"0 3 -1.000000 0 1 -1", 3, -1.0, -1, 1, -1},
+        {"0 3 -1.000000 1 1 -1", 3, -1.0, 1, 1, -1},
+        {"0 3 -1.000000 10000 1 -1", 3, -1.0, -1, 1, -1},
+        {"0 11 1e30 -7 5 9", 3, -1.0, -1, 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ListingSettings s = kDefaultSettings;
+        ASSERT_EQ(settings_text_parse(c.text, &s), 1);
+        EXPECT_EQ(s.decimals, c.decimals);
+        EXPECT_EQ(s.label_height, c.height);
+        EXPECT_EQ(s.max_rows, c.max_rows);
+        EXPECT_EQ(s.naming, c.naming);
+        EXPECT_EQ(s.sort_order, c.sort_order);
+    }
+}
+
+// Each name is ended by a blank; a blank that ends no name gives none, so that the tables' columns
+// and the names Set Up offers are the same.
+TEST(StoredTextsTest, ParameterNamesAreTheNamesBlanksEnd) {
+    struct Case {
+        std::u16string text;
+        std::vector<std::u16string> names;
+    } cases[] = {
+        {u"DEPTH TAP ", {u"DEPTH", u"TAP"}},
+        {u"DEPTH TAP", {u"DEPTH"}},
+        {u"", {}},
+        {u"   ", {}},
+        {u" DEPTH  TAP ", {u"DEPTH", u"TAP"}},
+        {u"A B C D E F G ", {u"A", u"B", u"C", u"D", u"E"}},
+        {std::u16string(40, u'W') + u" ", {std::u16string(KEL_NAME_SIZE - 1, u'W')}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        KelName names[kMaxParamNames];
+        const int32_t count = param_names_parse(c.text.c_str(), names);
+        std::vector<std::u16string> got(names, names + count);
+        EXPECT_EQ(got, c.names);
+    }
+}
+
+}  // namespace

@@ -206,9 +206,10 @@ TEST(SetUpTest, ParameterColumnsWhenThereAreNone) {
     EXPECT_EQ(lines_starting(s, "info "), Lines{R"(info "param.txt" | Parameters set for columns in hole listing..)"});
 }
 
-// A stored name text that starts with a blank holds an empty name, which the host's list of choices
-// cannot carry (it ends at an empty string): only the names that can be chosen are offered.
-TEST(SetUpTest, DeleteOffersOnlyNamesThatCanBeChosen) {
+// A blank that ends no name in a stored name text gives no name: an empty one could neither head a
+// column nor be offered (the host's list of choices ends at an empty string). Set Up and the tables
+// read the text alike, and Set Up stores it back without the stray blanks.
+TEST(SetUpTest, StrayBlanksInStoredNamesGiveNoNames) {
     struct Case {
         const char* what;
         const char* dsp;
@@ -217,8 +218,8 @@ TEST(SetUpTest, DeleteOffersOnlyNamesThatCanBeChosen) {
         const char* stored;
     } cases[] = {
         {"an empty name before another", " A ", R"({ "choose": "A" },)",
-         {R"(choose "Params" from "A": "A")"}, " "},
-        {"empty names only", "  ", "", {R"(message "USER No parameters set": "No parameters set")"}, "  "},
+         {R"(choose "Params" from "A": "A")"}, ""},
+        {"empty names only", "  ", "", {R"(message "USER No parameters set": "No parameters set")"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -51,12 +51,12 @@ TEST(UpdateTest, RefillsTheTablesThatAreLeft) {
           edit("add_hole", {{"model", "PLATE"}, {"feature", hole(102, 4.0, 70, 0)}})},
          {{"A1", "A2", "A3"}, {"A4", "A5", "A6", "A7", "A8"}}, 1, 2},
         {"holes removed: surplus rows and tables go", 7, 3, remove_last_four, {{"A1", "A2", "A3"}}, 1, 1},
-        {"the first table deleted", 7, 3, json::array({edit("delete_table", {{"table", 1}})}),
+        {"the first table deleted", 7, 3, json::array({edit("delete_table", {{"table", first_id()}})}),
          {{"A1", "A2", "A3"}, {"A4", "A5", "A6", "A7"}}, 2, 3},
-        {"a middle table deleted", 7, 3, json::array({edit("delete_table", {{"table", 2}})}),
+        {"a middle table deleted", 7, 3, json::array({edit("delete_table", {{"table", first_id() + 1}})}),
          {{"A1", "A2", "A3"}, {"A4", "A5", "A6", "A7"}}, 1, 3},
         {"the second of two tables deleted, and a hole added", 4, 2,
-         {edit("delete_table", {{"table", 2}}), edit("add_hole", {{"model", "PLATE"}, {"feature", hole(100, 4.0, 40, 0)}})},
+         {edit("delete_table", {{"table", first_id() + 1}}), edit("add_hole", {{"model", "PLATE"}, {"feature", hole(100, 4.0, 40, 0)}})},
          {{"A1", "A2", "A3", "A4", "A5"}}, 1, 1},
     };
     for (const auto& c : cases) {
@@ -70,13 +70,15 @@ TEST(UpdateTest, RefillsTheTablesThatAreLeft) {
         for (const auto& t : c.names) items += t.size();
         ASSERT_EQ(ls.size(), items);
         const std::string record = slot(s, "L1P").get<std::string>();
-        EXPECT_EQ(record, "0 1 5 911 " + std::to_string(c.first_table) + " " + std::to_string(c.last_table) + " " +
+        // Table ids as a host numbering from 1 gives them.
+        const int base = first_id() - 1;
+        EXPECT_EQ(record, "0 1 5 911 " + std::to_string(c.first_table + base) + " " + std::to_string(c.last_table + base) + " " +
                               std::to_string(ls.front().id) + " " + std::to_string(ls.back().id));
     }
 }
 
 TEST(UpdateTest, AListingWhoseTablesAreAllGoneIsForgotten) {
-    auto s = create_edit_update(4, 2, {edit("delete_table", {{"table", 1}}), edit("delete_table", {{"table", 2}})});
+    auto s = create_edit_update(4, 2, {edit("delete_table", {{"table", first_id()}}), edit("delete_table", {{"table", first_id() + 1}})});
     EXPECT_RAN_OK(s);
     EXPECT_TRUE(tables(s).empty());
     EXPECT_TRUE(labels(s).empty());
@@ -146,7 +148,7 @@ TEST(UpdateTest, ListingsThatCannotBeRebuiltAreLeftAlone) {
         };
         // The passed-over listing's tables with their cell notes, its labels and its record.
         const bool holes_passed = c.csys == 5;
-        const int table = holes_passed ? 1 : 2;
+        const int table = holes_passed ? first_id() : first_id() + 1;
         auto its_table = [&](const json& t) { return t["id"] == table; };
         auto its_notes = [&](const json& n) {
             for (const auto& t : part(before, "tables", its_table))
@@ -183,9 +185,10 @@ TEST(UpdateTest, ListingWithNoItemLeftKeepsItsTablesEmpty) {
     EXPECT_EQ(ts[0].rows[1][0], "Hole No.");
     EXPECT_TRUE(labels(s).empty());
     const std::string record = slot(s, "L1P").get<std::string>();
-    EXPECT_EQ(record.rfind("0 1 5 911 1 1 ", 0), 0u) << record;
+    const std::string table = std::to_string(first_id());
+    EXPECT_EQ(record.rfind("0 1 5 911 " + table + " " + table + " ", 0), 0u) << record;
 
-    json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", 1}}, {{"answer", "y"}}});
+    json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", first_id()}}, {{"answer", "y"}}});
     auto deleted = addin::run(json{{"script", leave(steps)}}.dump(), s.drawing_json());
     EXPECT_RAN_OK(deleted);
     EXPECT_TRUE(tables(deleted).empty());
@@ -204,7 +207,7 @@ TEST(DeleteTest, AnswersThatConfirmAndThatDecline) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answers.dump());
-        json steps = {{{"select", "dwg_table"}, {"table", 1}}};
+        json steps = {{{"select", "dwg_table"}, {"table", first_id()}}};
         for (const auto& a : c.answers) steps.push_back({{"answer", a}});
         auto s = addin::run(scenario(row_of_holes(2), defaults_with_rows(-1),
                                      leave(concat({create("Holes", "TOP", "CS0", {{20, 400}}), command("Delete", steps)})))
@@ -224,7 +227,7 @@ TEST(DeleteTest, AnswersThatConfirmAndThatDecline) {
 // A label the host cannot light up is still the listing's, and goes with it.
 TEST(DeleteTest, RemovesEveryLabelWhateverTheHighlightAnswered) {
     json steps = concat({create("Holes", "TOP", "CS0", {{20, 400}}),
-                         command("Delete", json{{{"select", "dwg_table"}, {"table", 1}}, {{"answer", "y"}}})});
+                         command("Delete", json{{{"select", "dwg_table"}, {"table", first_id()}}, {{"answer", "y"}}})});
     auto sc = scenario(row_of_holes(3), defaults_with_rows(-1), leave(steps));
     // Call 1 lights up the table, calls 2 to 4 the labels.
     sc["faults"] = {{{"op", "kel_show_select"}, {"call", 3}, {"status", "KEL_TK_E_NOT_FOUND"}},
@@ -256,18 +259,19 @@ TEST(DeleteTest, NeverTouchesAnotherListingsTables) {
                                                    create("Datum Points", "TOP", "CS0", {{80, 400}})})))
                                 .dump());
     EXPECT_RAN_OK(first);
-    ASSERT_EQ(slot(first, "L2P"), "0 1 5 931 2 2 0 0");
+    const std::string t1 = std::to_string(first_id()), t2 = std::to_string(first_id() + 1);
+    ASSERT_EQ(slot(first, "L2P"), "0 1 5 931 " + t2 + " " + t2 + " 0 0");
     json drawing = json::parse(first.drawing_json());
     for (auto& m : drawing["models"])
         for (auto& cls : m.value("extdata", json::array()))
             for (auto& sl : cls["slots"])
-                if (sl["name"] == "L2P") sl["value"] = "0 1 5 931 1 2 0 0";
-    json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}});
+                if (sl["name"] == "L2P") sl["value"] = "0 1 5 931 " + t1 + " " + t2 + " 0 0";
+    json steps = command("Delete", json{{{"select", "dwg_table"}, {"table", first_id() + 1}}, {{"answer", "y"}}});
     auto second = addin::run(json{{"script", leave(steps)}}.dump(), drawing.dump());
     EXPECT_RAN_OK(second);
     auto ts = tables(second);
     ASSERT_EQ(ts.size(), 1u);
-    EXPECT_EQ(ts[0].id, 1);
+    EXPECT_EQ(ts[0].id, first_id());
     EXPECT_EQ(labels(second).size(), 1u);
     EXPECT_EQ(slot(second, "L2P"), nullptr);
     EXPECT_FALSE(slot(second, "L1P").is_null());
