@@ -17,6 +17,7 @@
 #include "host/src/host.h"
 #include "host/src/optable.h"
 #include "runtime/startup_state.h"
+#include "runtime/support/memory_stats.h"
 #include "runtime/support/language_table.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #                    [DESTINATION <dir>] [COMPONENT <component>])
 #     The loadable module <name> (<name>.so, or <name>.dll on Windows) linked with Kelmar::runtime,
 #     exporting user_initialize_plus, user_terminate_plus and the named entries, and nothing else.
+#     An entry the sources do not define fails the link, naming the entry.
 #     TEXT lists its US English text files: message files (*.txt) staged in text/usascii/ beside the
 #     module, menu files (*.mnu) in text/usascii/menus/; kelmar_add_addin_text adds other languages.
 #     `cmake --install` puts the module in DESTINATION (default: the install prefix itself) and its
@@ -14,11 +15,12 @@
 #   kelmar_add_addin_text(<name> LANGUAGE <folder> FILES <file>...)
 #     Text files of the add-in <name> for the language folder <folder> (as text/<folder>/).
 #
-#   kelmar_add_scenario_test(NAME <test> ADDIN <name> SCENARIO <file> [TRANSCRIPT <file>])
+#   kelmar_add_scenario_test(NAME <test> ADDIN <name> SCENARIO <file> [TRANSCRIPT <file>] [REPORT])
 #     A test that plays the scenario through kelmar (Kelmar::kelmar) against the add-in. It fails when
 #     the script does not fit what the add-in does, when the add-in misuses the host or leaves host
-#     memory held, and, with TRANSCRIPT, when what kelmar prints (the transcript and the report of the
-#     listings) differs from the file. Cross builds run kelmar through CMAKE_CROSSCOMPILING_EMULATOR.
+#     memory held, and, with TRANSCRIPT, when what kelmar prints (the transcript, and with REPORT the
+#     report of the hole-table listings after it) differs from the file, showing the differences as a
+#     unified diff. Cross builds run kelmar through CMAKE_CROSSCOMPILING_EMULATOR.
 
 include_guard(GLOBAL)
 set(_KELMAR_FUNCTIONS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -47,12 +49,28 @@ function(kelmar_add_addin name)
   else()
     list(JOIN exports ";\n    " lines)
     file(CONFIGURE OUTPUT ${generated}.map CONTENT "{\n  global:\n    ${lines};\n  local:\n    *;\n};\n" @ONLY)
-    # Each entry must be there: a missing one is a link error, not an add-in the host cannot start.
-    set(undefined)
-    foreach(e ${exports})
-      list(APPEND undefined -Wl,--undefined=${e})
+    # A version script names symbols without asking for them, so a misspelt entry would leave a module
+    # that exports nothing under that name. A reference to each entry from a source of the module makes
+    # a missing one an undefined reference, which --no-undefined fails, naming it.
+    set(declarations)
+    set(addresses)
+    foreach(e ${A_ENTRIES})
+      string(APPEND declarations "extern \"C\" kel_usr_entry_fn_type ${e};\n")
+      string(APPEND addresses "    &${e},\n")
     endforeach()
-    target_link_options(${name} PRIVATE ${undefined} -Wl,--version-script=${generated}.map -Wl,--no-undefined)
+    if(A_ENTRIES)
+      file(CONFIGURE OUTPUT ${generated}.cpp @ONLY CONTENT
+"// The entries kelmar_add_addin(${name}) exports: each must be defined by the add-in's sources.
+#include <cstdint>
+using kel_usr_entry_fn_type = std::int32_t();
+@declarations@[[gnu::used]] static kel_usr_entry_fn_type* const kelmar_exported_entries[] = {
+@addresses@};
+")
+      target_sources(${name} PRIVATE ${generated}.cpp)
+    endif()
+    # The start-up entries come from the runtime library, whose members the link takes only when asked.
+    target_link_options(${name} PRIVATE -Wl,--undefined=user_initialize_plus -Wl,--undefined=user_terminate_plus
+                        -Wl,--version-script=${generated}.map -Wl,--no-undefined)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${generated}.map)
   endif()
 
@@ -113,9 +131,12 @@ function(kelmar_add_addin_text name)
 endfunction()
 
 function(kelmar_add_scenario_test)
-  cmake_parse_arguments(A "" "NAME;ADDIN;SCENARIO;TRANSCRIPT" "" ${ARGN})
+  cmake_parse_arguments(A "REPORT" "NAME;ADDIN;SCENARIO;TRANSCRIPT" "" ${ARGN})
   if(NOT A_NAME OR NOT A_ADDIN OR NOT A_SCENARIO)
     message(FATAL_ERROR "kelmar_add_scenario_test: NAME, ADDIN and SCENARIO are needed")
+  endif()
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kelmar_add_scenario_test(${A_NAME}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
   get_filename_component(scenario ${A_SCENARIO} ABSOLUTE)
   set(compare)
@@ -123,6 +144,9 @@ function(kelmar_add_scenario_test)
     get_filename_component(transcript ${A_TRANSCRIPT} ABSOLUTE)
     string(MAKE_C_IDENTIFIER ${A_NAME} actual)
     set(compare -DEXPECTED=${transcript} -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${actual}.actual.txt)
+  endif()
+  if(A_REPORT)
+    list(APPEND compare -DREPORT=ON)
   endif()
   add_test(NAME ${A_NAME}
            COMMAND ${CMAKE_COMMAND} -DKELMAR=$<TARGET_FILE:Kelmar::kelmar>

@@ -14,3 +14,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/kit/KelmarConfigVersion.cma
 install(FILES ${CMAKE_BINARY_DIR}/kit/KelmarConfig.cmake ${CMAKE_BINARY_DIR}/kit/KelmarConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/KelmarFunctions.cmake ${PROJECT_SOURCE_DIR}/cmake/KelmarScenario.cmake
         DESTINATION ${KELMAR_PACKAGE_DIR} COMPONENT kit)
+
+# What the kit installs, built alone: `cmake --build <tree> --target kit` (or the build preset "kit"),
+# then `cmake --install <tree> --component kit`. The package files above are made by configuring.
+add_custom_target(kit)
+add_dependencies(kit kelmar_runtime kelmar)

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -99,6 +100,12 @@ public:
     void load_drawing_file(const std::string& path);
     void load_drawing_json(const std::string& text);
 
+    // Plays the user at a terminal once the scenario's script is used up (host/SCENARIO.md,
+    // "Interactive sessions"): each request is shown on `dialogue` with what can be answered, and
+    // the answer read from `in` is taken as a script step; the transcript goes to `transcript` as it
+    // happens. Before the run (throw ScenarioError); the streams must outlive it.
+    void set_interactive(std::istream& in, std::ostream& transcript, std::ostream& dialogue);
+
     // Runs the add-in once: load, start-up, its entry, shut-down, unload. A session runs once.
     Outcome run(const std::string& addin_path);
 
@@ -119,6 +126,13 @@ public:
     std::string drawing_json() const;
     // Writes drawing_json() to a file (throw ScenarioError when it cannot be written).
     void save_drawing(const std::string& path) const;
+    // After the run (throw ScenarioError before): the scenario that plays it again, the one run with
+    // the models and drawing the run started from (a drawing loaded instead of the scenario's, the
+    // language set) and the script as played, every step taken at the terminal included.
+    std::string recorded_scenario() const;
+    // Writes recorded_scenario() to `path` and the transcript, one line each, beside it:
+    // recorded_transcript_path(path). Throws OutputError naming the path it cannot write.
+    void record(const std::string& path) const;
 
     // Views of the result, of the current drawing (before a run: as loaded).
     // The listings stored in it, by number.
@@ -145,6 +159,9 @@ private:
 // Where the program finds its neighbours: the add-in library and the bundled examples, from the
 // directory of the running program (its bin/ folder).
 std::string default_addin_path();
+// Where record() writes the transcript: the path with the extension ".txt" in place of its own
+// ("session.json" gives "session.txt"); empty for a path that ends in ".txt" itself.
+std::string recorded_transcript_path(const std::string& scenario_path);
 std::string sample_scenario_path();
 
 }  // namespace kelmar

@@ -1,6 +1,8 @@
 #include <kelmar/menu.hpp>
 
+#include <kelmar/addin.hpp>
 #include <kelmar/bindings.hpp>
+#include <kelmar/log.hpp>
 
 namespace {
 // Whether a choice button ended the menu being run. What KelMenuProcess hands back for a menu ended
@@ -13,7 +15,14 @@ int32_t menu_run(const char* menu, const char* file, std::initializer_list<MenuB
     // A menu the host could not register, bind in full or create is not run: its buttons would do
     // nothing, or the host would be asked to run a menu it does not have. It reads as left unchosen.
     int32_t id = 0;
-    if (KelMenuFileRegister(menu, file, &id) != KEL_TK_NO_ERROR) return kNoChoice;
+    const kel_status registered = KelMenuFileRegister(menu, file, &id);
+    if (registered == KEL_TK_CANT_OPEN) {
+        // The host looks in one folder only, the language's when the add-in has one: a file beside it
+        // in another folder is not found.
+        log_printf("menu_run: cannot open the menu file \"%s\" of menu \"%s\" in the folder \"%s\"\n", file, menu,
+                   startup_menu_dir());
+    }
+    if (registered != KEL_TK_NO_ERROR) return kNoChoice;
     for (const MenuButton& b : buttons)
         if (KelMenubuttonActionSet(menu, b.name, b.action, b.data, b.integer) != KEL_TK_NO_ERROR) return kNoChoice;
     if (KelMenuCreate(0, menu, id) != KEL_TK_NO_ERROR) return kNoChoice;

@@ -1,12 +1,15 @@
 // Hole Count: a small add-in on the Kelmar add-in kit. Its "Hole Count" menu counts the holes of the
-// models the current drawing shows, by diameter, and lists the drawing's views.
+// models the current drawing shows, by diameter, charts the counts in a table of the drawing, and lists
+// the drawing's views.
 #include <cstdint>
+#include <cstdio>
 #include <type_traits>
 
 #include <kelmar/addin.hpp>
 #include <kelmar/bindings.hpp>
 #include <kelmar/menu.hpp>
 #include <kelmar/messages.hpp>
+#include <kelmar/wide_text.hpp>
 #include <kelmar/xarray.hpp>
 
 namespace {
@@ -15,6 +18,10 @@ namespace {
 constexpr int32_t kMaxViewId = 100;
 
 constexpr int32_t kDiameterElement[2] = {1671, 82};
+
+// Where the chart goes on the sheet: its title, and the table's top-left corner below it.
+constexpr double kChartTitle[2] = {230, 205};
+constexpr double kChartCorner[3] = {230, 200, 0};
 
 struct DiameterCount {
     double diameter;
@@ -92,10 +99,9 @@ int by_diameter(const void* a, const void* b) {
     return (da > db) - (da < db);
 }
 
-// "Count Holes": the holes of every model the drawing's views show, each model once, by diameter.
-int32_t count_holes(void*, int32_t) {
-    KelMdl drawing = current_drawing();
-    if (drawing == nullptr) return 1;
+// The holes of every model the drawing's views show, each model once, by diameter: an xarray of
+// DiameterCount, smallest diameter first, for the caller to free.
+DiameterCount* counts_by_diameter(KelMdl drawing) {
     auto* models = static_cast<KelMdl*>(XAR_ALLOC(0, sizeof(KelMdl), 4));
     auto* counts = static_cast<DiameterCount*>(XAR_ALLOC(0, sizeof(DiameterCount), 8));
     for (int32_t id = 1; id <= kMaxViewId; ++id) {
@@ -108,7 +114,16 @@ int32_t count_holes(void*, int32_t) {
         XAR_APPEND(&models, 1, &model);
         KelSolidFeatVisit(model, count_hole, active_hole_filter, &counts);
     }
+    XAR_FREE(&models);
     xar_sort(&counts, by_diameter);
+    return counts;
+}
+
+// "Count Holes": the counts as messages.
+int32_t count_holes(void*, int32_t) {
+    KelMdl drawing = current_drawing();
+    if (drawing == nullptr) return 1;
+    DiameterCount* counts = counts_by_diameter(drawing);
     int32_t total = 0;
     for (int32_t i = 0; i < XAR_COUNT(&counts); ++i) {
         show_message("USER Holes of diameter %0(5.3)f: %0d", &counts[i].diameter, &counts[i].count);
@@ -120,7 +135,72 @@ int32_t count_holes(void*, int32_t) {
         show_message("USER Holes in all: %0d", &total);
     }
     XAR_FREE(&counts);
-    XAR_FREE(&models);
+    return 1;
+}
+
+void write_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const char* text) {
+    kel_wchar wide[KEL_NAME_SIZE];
+    narrow_to_wide(wide, KEL_NAME_SIZE, text);
+    const kel_wchar* lines[1] = {wide};
+    keldrw_write_cell_in_table(drawing, table, column, row, 1, lines);
+}
+
+// A title note on the sheet. The initialisers put in the values the interface fixes; the add-in adds
+// only its own: the font, the text and where it goes.
+void place_title(KelMdl drawing, const kel_wchar* title) {
+    KelNoteText text;
+    KelNoteLine line;
+    KelNoteRecord note;
+    kel_note_text_init(&text);
+    kel_note_line_init(&line, &text);
+    kel_note_record_init(&note, &line);
+    wide_copy(text.font, KEL_NOTE_FONT_UNITS, u"font");
+    wide_copy(text.text, KEL_NOTE_TEXT_UNITS, title);
+    note.position[0] = kChartTitle[0];
+    note.position[1] = kChartTitle[1];
+    // The host copies what it keeps: the records may go when it returns.
+    const int32_t id = keldtl_create(drawing, 0, &note);
+    if (id >= 0) keldtl_display(drawing, KEL_NOTE_KIND, id, KEL_NOTE_SHOW);
+}
+
+// "Chart Holes": the counts as a table on the sheet, a row a diameter under a heading row, with a
+// title over it.
+int32_t chart_holes(void*, int32_t) {
+    KelMdl drawing = current_drawing();
+    if (drawing == nullptr) return 1;
+    DiameterCount* counts = counts_by_diameter(drawing);
+    const int32_t diameters = XAR_COUNT(&counts);
+    if (diameters == 0) {
+        show_message("USER No holes in the models of this drawing.");
+    } else if (diameters >= KEL_TABLE_MAX_ROWS) {
+        show_message("USER Too many diameters to chart: %0d", &diameters);
+    } else {
+        KelTableCreateRecord record;
+        kel_table_create_record_init(&record);
+        for (int i = 0; i < 3; ++i) record.corner[i] = kChartCorner[i];
+        record.columns = 2;
+        record.rows = diameters + 1;
+        record.column_widths[0] = 20;
+        record.column_widths[1] = 10;
+        for (int32_t r = 0; r < record.rows; ++r) record.row_heights[r] = 1;
+        const int32_t table = keldrw_create_table(drawing, &record, 0);
+        if (table < 0) {
+            show_message("USER The host made no table.");
+        } else {
+            write_cell(drawing, table, 1, 1, "DIAMETER");
+            write_cell(drawing, table, 2, 1, "COUNT");
+            for (int32_t i = 0; i < diameters; ++i) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", counts[i].diameter);
+                write_cell(drawing, table, 1, i + 2, text);
+                std::snprintf(text, sizeof text, "%d", static_cast<int>(counts[i].count));
+                write_cell(drawing, table, 2, i + 2, text);
+            }
+            keldrw_display_table(drawing, table, 1);
+            place_title(drawing, u"HOLE COUNT");
+        }
+    }
+    XAR_FREE(&counts);
     return 1;
 }
 
@@ -158,6 +238,7 @@ KEL_EXPORT int32_t UsrHoleCount() {
     menu_run("Hole Count", "holecount.mnu",
              {
                  {"Count Holes", count_holes, nullptr, 0},
+                 {"Chart Holes", chart_holes, nullptr, 0},
                  {"List Views", list_views, nullptr, 0},
                  {"Hole Count", menu_exit_action, nullptr, 0},
              });

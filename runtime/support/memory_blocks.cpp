@@ -8,6 +8,7 @@
 #include "runtime/platform/heap.h"
 #include "runtime/support/memory_clumps_fast.h"
 #include "runtime/support/memory_layout.h"
+#include "runtime/support/memory_stats.h"
 
 namespace mem {
 namespace {

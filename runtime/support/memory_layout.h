@@ -30,6 +30,14 @@
 
 static_assert(std::endian::native == std::endian::little, "the block layouts are little-endian");
 
+// The tags of clump slots, and the entries of the cache of standard rows by size.
+enum {
+    CLUMP_TAG_IN_USE = 12345,        // 0x3039
+    CLUMP_TAG_IN_USE_XARRAY = 12347, // 0x303B
+    CLUMP_TAG_FREE = 12349,          // 0x303D
+    CLUMP_SIZE_CACHE_ENTRIES = 4096,
+};
+
 namespace mem {
 
 struct BlockHead {
@@ -151,7 +159,8 @@ static_assert(offsetof(SlotHead, sequence) == kSlotTagWord + 2);
 inline bool is_clump_object(const unsigned char* data) {
     uint32_t word = load<uint32_t>(data - sizeof(SlotHead) + kSlotTagWord);
     uint32_t tag = word & 0xFFFF;
-    return (word >> 16) == kNoSequence && (tag == 12345 || tag == 12347 || tag == 12349);
+    return (word >> 16) == kNoSequence &&
+           (tag == CLUMP_TAG_IN_USE || tag == CLUMP_TAG_IN_USE_XARRAY || tag == CLUMP_TAG_FREE);
 }
 
 // memory_blocks.cpp

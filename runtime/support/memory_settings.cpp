@@ -9,6 +9,7 @@
 #include "runtime/diagnostics.h"
 #include "runtime/platform/heap.h"
 #include "runtime/support/memory_layout.h"
+#include "runtime/support/xarray_switches.h"
 
 namespace mem {
 

@@ -6,6 +6,7 @@
 #include <kelmar/memory.hpp>
 
 #include "runtime/support/xarray_layout.h"
+#include "runtime/support/xarray_switches.h"
 
 namespace xar {
 namespace {

@@ -7,6 +7,7 @@
 #include <kelmar/memory.hpp>
 #include <kelmar/xarray_derived.hpp>
 
+#include "runtime/support/memory_stats.h"
 #include "runtime/support/xarray_layout.h"
 
 int32_t xar_sort(void* handle, int (*compare)(const void*, const void*)) {

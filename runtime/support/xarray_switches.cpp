@@ -6,6 +6,7 @@
 #include "runtime/diagnostics.h"
 #include "runtime/platform/environment.h"
 #include "runtime/support/xarray_layout.h"
+#include "runtime/support/xarray_switches.h"
 
 namespace {
 int32_t g_ignore_ext = 0;

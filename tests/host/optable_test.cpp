@@ -27,7 +27,7 @@ kel_op_address bisect(const kel_op_entry* t, int32_t count, const char* name) {
 
 TEST(OpTable, IsSortedByKeyAndEveryOperationIsFoundByBisection) {
     kh::OpTable table;
-    ASSERT_EQ(static_cast<std::size_t>(table.count()), kh::implemented_ops().size());
+    ASSERT_EQ(static_cast<std::size_t>(table.count()), kh::catalogue_ops().size()) << "every operation is offered";
     for (int32_t i = 1; i < table.count(); ++i) {
         EXPECT_LT(std::strcmp(table.data()[i - 1].name, table.data()[i].name), 0)
             << table.data()[i - 1].name << " before " << table.data()[i].name;
@@ -36,7 +36,8 @@ TEST(OpTable, IsSortedByKeyAndEveryOperationIsFoundByBisection) {
         EXPECT_EQ(bisect(table.data(), table.count(), kh::op_key(op.name).c_str()), op.address) << op.name;
     }
     EXPECT_EQ(bisect(table.data(), table.count(), "KelMenuCreate"), nullptr) << "keys carry _v";
-    EXPECT_EQ(bisect(table.data(), table.count(), "KelAnimframeCreate_v"), nullptr) << "not implemented";
+    EXPECT_NE(bisect(table.data(), table.count(), "KelAnimframeCreate_v"), nullptr) << "not modelled, but offered";
+    EXPECT_EQ(bisect(table.data(), table.count(), "KelNope_v"), nullptr) << "not in the catalogue";
 }
 
 TEST(OpTable, KeysAppendVExceptForPlusNames) {
@@ -47,7 +48,7 @@ TEST(OpTable, KeysAppendVExceptForPlusNames) {
 
 TEST(OpTable, OmittedOperationsAreAbsent) {
     kh::OpTable table({"KelMessageDisplay", "KelArrayFree"});
-    EXPECT_EQ(table.count() + 2, static_cast<int32_t>(kh::implemented_ops().size()));
+    EXPECT_EQ(table.count() + 2, static_cast<int32_t>(kh::catalogue_ops().size()));
     EXPECT_EQ(table.find("KelMessageDisplay_v"), nullptr);
     EXPECT_NE(table.find("KelArrayAlloc_v"), nullptr);
 }

@@ -35,6 +35,7 @@ struct MenuHost {
     kel_status bind_answer = KEL_TK_NO_ERROR;
     kel_status create_answer = KEL_TK_NO_ERROR;
     kel_status delete_with_status_answer = KEL_TK_NO_ERROR;
+    kel_status message_answer = KEL_TK_NO_ERROR;
     // What a plain KelMenuDelete leaves in the caller's status: the host's own choice.
     int32_t plain_delete_status = 7;
     std::vector<std::string> log;
@@ -90,7 +91,7 @@ kel_word message_display(kel_word, kel_word file, kel_word key, kel_word value, 
     g_host->log.push_back("message " + std::string(from_word<const char*>(key)) + " of " +
                           std::string(name.begin(), name.end()) + " with " +
                           std::to_string(value == 0 ? -1 : *from_word<const int32_t*>(value)));
-    return to_word(int32_t{KEL_TK_NO_ERROR});
+    return to_word(g_host->message_answer);
 }
 
 template <class F>
@@ -236,6 +237,46 @@ TEST_F(MenuRunTest, MessagesNameTheAddinsMessageFile) {
     EXPECT_EQ(host_.log, (std::vector<std::string>{"message USER Before of umsg.txt with -1",
                                                    "message USER After %0d of msg_sample.txt with 4",
                                                    "message USER Cut of msg_a_name_far_longer_than_the_ with -1"}));
+}
+
+// A message or menu file the host cannot open is named on the log with the folder the host looked in,
+// the language's folder when there is one: the file may well lie in another. Other refusals are the
+// host's to tell.
+TEST_F(MenuRunTest, AFileTheHostCannotOpenIsLoggedWithTheFolderItLookedIn) {
+    struct Case {
+        const char* name;
+        const char* language_dir;  // null: none
+        kel_status MenuHost::*answer;
+        kel_status status;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"menu file", nullptr, &MenuHost::register_answer, KEL_TK_CANT_OPEN,
+         "menu_run: cannot open the menu file \"main.mnu\" of menu \"Main\" in the folder \"addin\\text\\menus\"\n"},
+        {"menu file of a language", "german", &MenuHost::register_answer, KEL_TK_CANT_OPEN,
+         "menu_run: cannot open the menu file \"main.mnu\" of menu \"Main\" in the folder "
+         "\"addin\\text\\german\\menus\"\n"},
+        {"menu refused otherwise", "german", &MenuHost::register_answer, KEL_TK_GENERAL_ERROR, ""},
+        {"message file of a language", "german", &MenuHost::message_answer, KEL_TK_CANT_OPEN,
+         "show_message: cannot open the message file \"msg_sample.txt\" in the folder \"addin\\text\\german\"\n"},
+        {"message not in the file", "german", &MenuHost::message_answer, KEL_TK_MSG_NOT_FOUND, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startup_settle_directories(c.language_dir));
+        MenuHost host;
+        host.*c.answer = c.status;
+        g_host = &host;
+        message_file_set(u"msg_sample.txt");
+        testing::internal::CaptureStdout();
+        const bool menu = c.answer == &MenuHost::register_answer;
+        if (menu) {
+            EXPECT_EQ(run_main(), kNoChoice);
+        } else {
+            EXPECT_EQ(show_message("USER Hello"), c.status);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.log);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "runtime/platform/heap.h"
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
+#include "runtime/support/memory_stats.h"
 #include "tests/common/bytes.h"
 
 namespace {

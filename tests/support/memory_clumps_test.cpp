@@ -13,6 +13,7 @@
 
 #include "runtime/support/memory_layout.h"
 #include "runtime/support/memory_settings.h"
+#include "runtime/support/memory_stats.h"
 #include "tests/common/bytes.h"
 #include "tests/common/death.h"
 

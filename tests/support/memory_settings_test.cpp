@@ -9,6 +9,8 @@
 #include <kelmar/xarray_core.hpp>
 
 #include "runtime/support/memory_settings.h"
+#include "runtime/support/memory_stats.h"
+#include "runtime/support/xarray_switches.h"
 #include "tests/common/death.h"
 
 namespace {

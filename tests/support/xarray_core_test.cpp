@@ -8,7 +8,9 @@
 #include <kelmar/memory.hpp>
 #include <kelmar/xarray_core.hpp>
 
+#include "runtime/support/memory_stats.h"
 #include "runtime/support/xarray_layout.h"
+#include "runtime/support/xarray_switches.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <kelmar/memory.hpp>
 #include <kelmar/xarray.hpp>
 
+#include "runtime/support/memory_stats.h"
 #include "runtime/support/xarray_layout.h"
 
 namespace {

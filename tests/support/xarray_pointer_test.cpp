@@ -8,6 +8,8 @@
 #include <kelmar/memory.hpp>
 #include <kelmar/xarray.hpp>
 
+#include "runtime/support/memory_stats.h"
+
 namespace {
 
 int g_destroyed = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -59,7 +60,7 @@ std::optional<kel_status> status_from_text(const std::string& text) {
 }
 
 Host::Host(Database database, std::vector<Step> script, std::vector<Fault> faults, const HostOptions& options)
-    : db(std::move(database)), script_(std::move(script)) {
+    : db(std::move(database)), script_(std::make_move_iterator(script.begin()), std::make_move_iterator(script.end())) {
     for (const Fault& f : faults) faults_[f.op][f.call] = f.status;
     set_options(options);
 }
@@ -168,7 +169,11 @@ const Step* Host::next_step(const Request& request) {
         const Step& step = script_[position_];
         if (step.kind == Step::Kind::edit) {
             ++position_;
-            if (!apply_edit(step)) return nullptr;
+            std::string problem = apply_edit(step);
+            if (!problem.empty()) {
+                script_error(&step, problem);
+                return nullptr;
+            }
             continue;
         }
         if (!req.fits(step)) {
@@ -178,32 +183,70 @@ const Step* Host::next_step(const Request& request) {
         ++position_;
         return &step;
     }
+    if (live_user_ != nullptr) return live_step(req);
     script_error(nullptr, req.describe());
     return nullptr;
 }
 
-bool Host::apply_edit(const Step& step) {
+const Step* Host::live_step(const Request& req) {
+    for (;;) {
+        std::optional<nlohmann::ordered_json> given = live_user_->step(req, *this);
+        if (!given) {
+            // The user leaves, as after a script error: every request from here on is left alone.
+            script_failure_ = "end of input: " + req.describe();
+            note("script error: " + script_failure_);
+            return nullptr;
+        }
+        // Read as the script's steps are read, so that it takes the same checks.
+        const std::string text = given->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        const nlohmann::json as_read = nlohmann::json::parse(text);
+        Step step;
+        try {
+            step = std::move(parse_script(nlohmann::json::array({as_read})).front());
+        } catch (const std::runtime_error& e) {
+            std::string why = e.what();
+            const std::string prefix = "script step 1 (" + as_read.dump() + "): ";
+            if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+            live_user_->refused(why);
+            continue;
+        }
+        step.number = script_.size() + 1;
+        step.text = text;
+        if (step.kind == Step::Kind::edit) {
+            // An edit that cannot be made changes nothing and is not kept; the request still waits.
+            std::string problem = apply_edit(step);
+            if (!problem.empty()) {
+                live_user_->refused(problem);
+                continue;
+            }
+            script_.push_back(std::move(step));
+            ++position_;
+            continue;
+        }
+        if (!req.fits(step)) {
+            live_user_->refused(req.describe());
+            continue;
+        }
+        script_.push_back(std::move(step));
+        return &script_[position_++];
+    }
+}
+
+std::string Host::apply_edit(const Step& step) {
     std::string problem;
     if (step.edit == "delete_view") {
-        if (!db.delete_view(step.target, problem)) {
-            script_error(&step, problem);
-            return false;
-        }
+        if (!db.delete_view(step.target, problem)) return problem.empty() ? "the view cannot be deleted" : problem;
         note("edit delete view " + (step.target.is_string() ? in_quotes(step.target.get<std::string>())
                                                              : step.target.dump()));
-        return true;
+        return {};
     }
     if (is_user_edit(step.edit)) {
         std::string done;
-        if (!apply_user_edit(db, step.target, done, problem)) {
-            script_error(&step, problem);
-            return false;
-        }
+        if (!apply_user_edit(db, step.target, done, problem)) return problem.empty() ? "the edit cannot be made" : problem;
         note("edit " + done);
-        return true;
+        return {};
     }
-    script_error(&step, "unknown edit");
-    return false;
+    return "unknown edit";
 }
 
 void Host::script_error(const Step* step, const std::string& what) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,19 @@ struct HostOptions {
     bool ids_from_zero = false;
 };
 
+// The answer a scenario declares for an operation the emulator does not model (host/SCENARIO.md,
+// "answers"): its result, and the values written through its output parameters.
+struct DeclaredOut {
+    std::size_t param = 0;  // among the operation's parameters, as the catalogue names them
+    int64_t integer = 0;
+    double real = 0;
+    std::u16string text;
+};
+struct DeclaredAnswer {
+    int32_t status = KEL_TK_NO_ERROR;
+    std::vector<DeclaredOut> out;
+};
+
 struct Binding {
     KelMenubuttonAction action = nullptr;
     void* data = nullptr;
@@ -69,6 +83,20 @@ struct MenuDef {
     int32_t id = 0;
     std::vector<std::string> buttons;
     std::map<std::string, Binding> bindings;
+};
+
+class Host;
+
+// A user who answers when the host asks, once the script is used up: the person at a terminal. What
+// the user gives is a step of the script, checked and taken as the script's steps are.
+class LiveUser {
+public:
+    virtual ~LiveUser() = default;
+    // The step the user takes at the request, as a script step object; none when the user leaves
+    // (the end of the input).
+    virtual std::optional<nlohmann::ordered_json> step(const Request& request, Host& host) = 0;
+    // The step given last was not taken, for the reason given; the user is asked again.
+    virtual void refused(const std::string& why) = 0;
 };
 
 struct OpenMenu {
@@ -166,6 +194,10 @@ public:
     // After the add-in returned: steps left over are an error.
     void finish_script();
     void set_prompt(std::string prompt) { prompt_ = std::move(prompt); }
+    // Once the script is used up, the live user answers instead of the script ending (none: it ends).
+    void set_live_user(LiveUser* user) { live_user_ = user; }
+    // The steps taken so far, the script's and then the live user's, in order.
+    const std::deque<Step>& steps() const { return script_; }
     const std::string& prompt() const { return prompt_; }
 
     // At the end of a run: host memory the add-in left behind is released and reported.
@@ -192,18 +224,24 @@ public:
     int32_t legacy_success = 0;
     RemovedTable removed_table = RemovedTable::zero;
     bool ids_from_zero = false;
+    // The answers the scenario declares for operations the emulator does not model, by name; an
+    // operation not modelled and not declared answers as a host without it would, with an error line.
+    std::map<std::string, DeclaredAnswer> answers;
     // What KelMenuStringsSelect handed out last: valid until its next call.
     std::vector<std::u16string> selected_texts;
     std::vector<kel_wchar*> selected;
 
 private:
-    bool apply_edit(const Step& step);
+    // Makes an edit step; the problem, or an empty text once it is made.
+    std::string apply_edit(const Step& step);
+    const Step* live_step(const Request& request);
 
     int32_t context_ = default_context;
     const char* op_ = nullptr;
     std::vector<std::string> transcript_;
-    std::vector<Step> script_;
+    std::deque<Step> script_;  // grows with the live user's steps: a step taken stays where it is
     std::size_t position_ = 0;
+    LiveUser* live_user_ = nullptr;
     std::string script_failure_;
     int abort_requests_ = 0;
     std::string prompt_;

@@ -8,9 +8,14 @@
 // the implementation with no exception escaping, and returns its result as a word.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -32,19 +37,107 @@ struct VarWords {
     std::size_t count = 0;
 };
 
-// One type per typed catalogue line: its name, word count, variant and signature.
+// A parameter of a catalogue line, as the line names it (KEL_PARAMS): direction, owner, meaning.
+enum class Dir { in, out, inout };
+enum class Owner { value, caller, kept, host, caller_frees };
+
+// How a value a scenario declares for an output parameter is written through it (host/SCENARIO.md,
+// "answers"): only as much as the parameter's declared type holds. A pointer to an integer takes one
+// integer of its range, a pointer to a floating type one number, an array of wide characters (KelName)
+// a text that fits with its terminator, a pointer to a wide character its one unit: the empty text;
+// through anything else nothing is written.
+struct OutWrite {
+    enum class Kind { none, integer, real, text };
+    Kind kind = Kind::none;
+    int64_t least = 0;      // integer: the range of the type
+    int64_t greatest = 0;
+    std::size_t units = 0;  // text: the room, terminator included
+    void (*write_integer)(kel_word address, int64_t value) = nullptr;
+    void (*write_real)(kel_word address, double value) = nullptr;
+};
+
+template <class T>
+constexpr OutWrite out_write() {
+    using D = std::decay_t<T>;
+    OutWrite w;
+    if constexpr (std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, kel_wchar>) {
+        w.kind = OutWrite::Kind::text;
+        w.units = std::extent_v<T>;
+    } else if constexpr (std::is_pointer_v<D>) {
+        using U = std::remove_pointer_t<D>;
+        if constexpr (std::is_same_v<U, kel_wchar>) {
+            w.kind = OutWrite::Kind::text;
+            w.units = 1;
+            return w;
+        }
+        constexpr bool number = std::is_arithmetic_v<U> && !std::is_const_v<U> && !std::is_same_v<U, bool> &&
+                                !std::is_same_v<U, char> && !std::is_same_v<U, kel_wchar>;
+        if constexpr (!number) {
+            return w;
+        } else if constexpr (std::is_integral_v<U> && sizeof(U) <= sizeof(int32_t)) {
+            w.kind = OutWrite::Kind::integer;
+            w.least = std::numeric_limits<U>::min();
+            w.greatest = std::numeric_limits<U>::max();
+            w.write_integer = [](kel_word address, int64_t value) {
+                U v = static_cast<U>(value);
+                std::memcpy(reinterpret_cast<void*>(address), &v, sizeof v);
+            };
+        } else if constexpr (std::is_floating_point_v<U>) {
+            w.kind = OutWrite::Kind::real;
+            w.write_real = [](kel_word address, double value) {
+                U v = static_cast<U>(value);
+                std::memcpy(reinterpret_cast<void*>(address), &v, sizeof v);
+            };
+        }
+    }
+    return w;
+}
+
+struct Param {
+    const char* name;
+    const char* type;  // as the catalogue writes it
+    Dir dir;
+    Owner owner;
+    const char* meaning;
+    std::size_t words;  // the caller's words it takes; 0 for the variable words of a `...`
+    OutWrite out;
+};
+
+struct Result {
+    const char* type;
+    const char* meaning;
+};
+
+// One type per typed catalogue line: its name, word count, variant and signature, and its result and
+// parameters as the line names them.
 namespace catalogue {
-#define KEL_OP(name_, words_, variant_)
-#define KEL_API(name_, words_, variant_, result_, ...)               \
-    struct name_ {                                                   \
-        static constexpr const char* name = #name_;                  \
-        static constexpr std::size_t words = words_;                 \
-        static constexpr Variant variant = Variant::variant_;        \
-        using sig = ::name_##_sig;                                   \
+#define KEL_HOST_PARAM_(t, p, d, o, m) \
+    Param{#p, #t, Dir::d, Owner::o, m, ::kel::words::count_of<std::decay_t<t>>(), out_write<t>()},
+#define KEL_HOST_VA_PARAM_(t, p, d, o, m) Param{#p, #t, Dir::d, Owner::o, m, 0, OutWrite{}},
+#define KEL_HOST_RESULT_(t, m) \
+    Result { #t, m }
+#define KEL_HOST_LINE_(name_, words_, variant_, last_, ...)                                                      \
+    struct name_ {                                                                                               \
+        static constexpr const char* name = #name_;                                                              \
+        static constexpr std::size_t words = words_;                                                             \
+        static constexpr Variant variant = Variant::variant_;                                                    \
+        using sig = ::name_##_sig;                                                                               \
+        static constexpr Result result = KEL_PP_RESULT_(KEL_HOST_RESULT_, __VA_ARGS__);                         \
+        static constexpr std::array<Param, KEL_PP_NARGS_(__VA_ARGS__) - 1> params{                              \
+            {KEL_PP_PARAMS_(, KEL_HOST_PARAM_, last_, __VA_ARGS__)}};                                            \
     };
+#define KEL_OP(name_, words_, variant_)
+#define KEL_PARAMS(name_, words_, variant_, ...) KEL_HOST_LINE_(name_, words_, variant_, KEL_HOST_PARAM_, __VA_ARGS__)
+#define KEL_PARAMS_VA(name_, words_, variant_, ...) \
+    KEL_HOST_LINE_(name_, words_, variant_, KEL_HOST_VA_PARAM_, __VA_ARGS__)
 #include "kelmar/catalogue.def"
-#undef KEL_API
+#undef KEL_PARAMS_VA
+#undef KEL_PARAMS
 #undef KEL_OP
+#undef KEL_HOST_LINE_
+#undef KEL_HOST_RESULT_
+#undef KEL_HOST_VA_PARAM_
+#undef KEL_HOST_PARAM_
 }  // namespace catalogue
 
 namespace detail {
@@ -174,33 +267,63 @@ struct entry<A, std::index_sequence<I...>> {
 
 }  // namespace detail
 
-// One implemented operation: its name, its key in the table and its word-level entry.
+// One operation the emulator models: its name, its word-level entry, and how it answers, in one line
+// (docs/emulator-operations.md is generated from these).
 struct HostOp {
     const char* name;
     std::size_t host_words;  // the host context handle included
     kel_op_address address;
+    const char* answers;
 };
 
 template <class Op, auto Impl>
-HostOp host_op() {
+HostOp host_op(const char* answers) {
+    // Op is the type of a KEL_PARAMS line (catalogue above): what the emulator models has its
+    // parameters named.
     using A = Adaptor<Op, Impl>;
-    return {Op::name, A::host_words, reinterpret_cast<kel_op_address>(&detail::entry<A>::fn)};
+    return {Op::name, A::host_words, reinterpret_cast<kel_op_address>(&detail::entry<A>::fn), answers};
 }
+
+// The operations the emulator models, by area, in the order the documentation lists them.
+struct HostArea {
+    const char* title;
+    std::vector<HostOp> ops;
+};
+const std::vector<HostArea>& modelled_areas();
 
 // The key of an operation in the table: its name and "_v", or the bare name for a "_plus" name.
 std::string op_key(const std::string& name);
 
-// Every operation this host implements.
+// Every operation this host implements (models), the areas' operations in their order.
 const std::vector<HostOp>& implemented_ops();
+// Whether the emulator models the operation of that name.
+bool is_modelled(std::string_view name);
+
+// A line of the catalogue (host/src/core/unmodelled.cpp): every operation, modelled or not. Typed
+// lines name their result and parameters.
+struct CatalogueOp {
+    const char* name;
+    std::size_t words;  // the caller's words
+    Variant variant;
+    const Result* result;  // null for a KEL_OP line
+    std::span<const Param> params;
+    kel_op_address unmodelled;  // the entry that answers for it when the emulator does not model it
+};
+// In the catalogue's order (by name).
+const std::vector<CatalogueOp>& catalogue_ops();
+// The line of that name, or null.
+const CatalogueOp* catalogue_op(std::string_view name);
 
 // The table handed to the add-in, sorted by key in byte order; its key texts live as long as the
-// program.
+// program. It holds every operation of the catalogue: those the emulator models, and the others,
+// which answer as a host without them would, with an error line, unless the scenario declares their
+// answer (Host::answers). The omitted ones are left out, as from a host that lacks them.
 class OpTable {
 public:
     explicit OpTable(const std::set<std::string>& omit = {});
     const kel_op_entry* data() const { return entries_.data(); }
     int32_t count() const { return static_cast<int32_t>(entries_.size()); }
-    // The entry of a key, or null (a plain search, for the host's own tests).
+    // The entry of a key, or null.
     kel_op_address find(const std::string& key) const;
 
 private:

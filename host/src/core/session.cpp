@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +26,9 @@
 #include "host/src/core/json_fields.h"
 #include "host/src/core/optable.h"
 #include "host/src/core/text_util.h"
+#include "host/src/core/unmodelled.h"
 #include "host/src/export/export_source.h"
+#include "host/src/ui/interactive.h"
 #include "host/src/ui/text_files.h"
 
 namespace kelmar {
@@ -126,8 +130,16 @@ struct Session::State {
     Handshake handshake;
     std::string entry = "UsrHoleTable";
     std::set<std::string> omit;
+    std::map<std::string, kh::DeclaredAnswer> answers;  // of operations the emulator does not model
     std::string working_dir;  // empty: the process's own
     kh::HostOptions options;  // the answers left to the host
+
+    // For the record: the scenario's text, the drawing file's when one was loaded instead of its
+    // models, and whether the caller set the language.
+    std::string source;
+    std::optional<std::string> drawing_source;
+    bool language_set = false;
+    std::unique_ptr<kh::Terminal> terminal;  // the user at a terminal, once the script is used up
 
     std::unique_ptr<kh::Host> host;
     Outcome outcome = Outcome::not_run;
@@ -151,6 +163,8 @@ Session Session::from_json(const std::string& text) {
     }
     if (!j.is_object()) bad("scenario", "an object is expected");
     auto st = std::make_unique<State>();
+    st->source = text;
+    const json* answers = nullptr;  // read once the omitted operations are known
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         if (k == "models" || k == "drawing" || k == "current" || k == "kelmar_drawing" || k == "description") continue;
@@ -172,6 +186,10 @@ Session Session::from_json(const std::string& text) {
                 }
                 kh::Fault fault;
                 fault.op = text_of(f["op"], "faults.op");
+                if (known.count(fault.op) == 0 && kh::catalogue_op(fault.op) != nullptr) {
+                    bad("faults", "the emulator does not model \"" + fault.op +
+                                      "\": \"answers\" declares what it answers");
+                }
                 if (known.count(fault.op) == 0) bad("faults", "the host has no operation \"" + fault.op + "\"");
                 fault.call = int32_of(f["call"], "faults.call");
                 if (fault.call < 1) bad("faults.call", "calls are counted from 1");
@@ -184,6 +202,8 @@ Session Session::from_json(const std::string& text) {
                 }
                 st->faults.push_back(fault);
             }
+        } else if (k == "answers") {
+            answers = &*it;
         } else if (k == "fault_at_call") {
             if (!it->is_number_integer() || word_of(*it, "fault_at_call") < 1) {
                 bad("fault_at_call", "a host call, counted from 1, is expected");
@@ -235,6 +255,24 @@ Session Session::from_json(const std::string& text) {
             bad("scenario", "unknown field \"" + k + "\"");
         }
     }
+    if (answers != nullptr) {
+        if (!answers->is_object()) bad("answers", "an object of operation names and their answers is expected");
+        for (auto it = answers->begin(); it != answers->end(); ++it) {
+            const std::string where = "answers." + it.key();
+            const kh::CatalogueOp* op = kh::catalogue_op(it.key());
+            if (op == nullptr) bad("answers", "the catalogue has no operation \"" + it.key() + "\"");
+            if (kh::is_modelled(it.key())) {
+                bad(where, "the emulator models this operation (docs/emulator-operations.md); \"faults\" play "
+                           "its other answers");
+            }
+            if (st->omit.count(it.key()) != 0) bad(where, "the operation is omitted (options.omit)");
+            try {
+                st->answers[it.key()] = kh::parse_declared_answer(*op, *it, where);
+            } catch (const std::invalid_argument& e) {
+                throw ScenarioError(e.what());
+            }
+        }
+    }
     try {
         st->db = kh::Database::from_json(j);
     } catch (const std::runtime_error& e) {
@@ -253,7 +291,10 @@ Session Session::from_file(const std::string& path) {
     }
 }
 
-void Session::set_language(int32_t index) { state_->handshake.language = index; }
+void Session::set_language(int32_t index) {
+    state_->handshake.language = index;
+    state_->language_set = true;
+}
 
 void Session::set_fault_at_call(int64_t call) {
     if (state_->host) throw ScenarioError("a fault is set before the run");
@@ -281,6 +322,7 @@ void Session::load_drawing_json(const std::string& text) {
     } catch (const std::runtime_error& e) {
         throw ScenarioError(e.what());
     }
+    state_->drawing_source = text;
 }
 
 void Session::load_drawing_file(const std::string& path) {
@@ -356,16 +398,24 @@ Fn entry_of(void* address) {
 
 }  // namespace
 
+void Session::set_interactive(std::istream& in, std::ostream& transcript, std::ostream& dialogue) {
+    if (state_->host) throw ScenarioError("a session is made interactive before the run");
+    state_->terminal = std::make_unique<kh::Terminal>(in, transcript, dialogue);
+}
+
 Outcome Session::run(const std::string& addin_path) {
     State& st = *state_;
     if (st.outcome != Outcome::not_run || st.host) throw ScenarioError("a session runs once");
     st.host = std::make_unique<kh::Host>(std::move(st.db), std::move(st.script), std::move(st.faults), st.options);
     kh::Host& host = *st.host;
+    host.answers = st.answers;
     kh::Host::Scope scope(host);
     if (st.fault_at_call) host.set_fault_at_call(*st.fault_at_call);
+    if (st.terminal) host.set_live_user(st.terminal.get());
 
     auto finish = [&](Outcome outcome, std::string error) {
         host.release_leftovers();
+        if (st.terminal) st.terminal->show_transcript(host);
         st.outcome = outcome;
         st.error = std::move(error);
         return outcome;
@@ -488,6 +538,104 @@ void Session::save_drawing(const std::string& path) const {
     out << drawing_json();
     out.close();
     if (!out) throw ScenarioError("cannot write the drawing " + path);
+}
+
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+// A value on one line, spaced as a person writes it.
+std::string flat_text(const ojson& v) {
+    if (!v.is_structured() || v.empty()) return v.dump();
+    std::string out = v.is_object() ? "{" : "[";
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        if (it != v.begin()) out += ", ";
+        if (v.is_object()) out += ojson(it.key()).dump() + ": ";
+        out += flat_text(*it);
+    }
+    return out + (v.is_object() ? "}" : "]");
+}
+
+// JSON as a person writes a scenario: a value that fits on a line stays on one.
+void write_readable(std::string& out, const ojson& v, std::size_t indent) {
+    constexpr std::size_t width = 120;
+    std::string flat = flat_text(v);
+    if (!v.is_structured() || v.empty() || indent + flat.size() <= width) {
+        out += flat;
+        return;
+    }
+    const bool object = v.is_object();
+    out += object ? "{\n" : "[\n";
+    std::size_t i = 0;
+    for (auto it = v.begin(); it != v.end(); ++it, ++i) {
+        out.append(indent + 2, ' ');
+        if (object) out += ojson(it.key()).dump() + ": ";
+        write_readable(out, *it, indent + 2);
+        out += i + 1 < v.size() ? ",\n" : "\n";
+    }
+    out.append(indent, ' ');
+    out += object ? "}" : "]";
+}
+
+}  // namespace
+
+std::string Session::recorded_scenario() const {
+    const State& st = *state_;
+    if (!st.host) throw ScenarioError("a session is recorded after its run");
+    // The scenario as written, fields in their order: it was read once, so it reads again.
+    ojson out = ojson::parse(st.source);
+    if (st.drawing_source) {
+        const ojson drawing = ojson::parse(*st.drawing_source);
+        for (const char* k : {"models", "drawing", "current", "kelmar_drawing"}) out.erase(k);
+        for (const char* k : {"models", "drawing", "current", "kelmar_drawing"}) {
+            if (drawing.contains(k)) out[k] = drawing[k];
+        }
+    }
+    if (st.language_set) out["handshake"]["language"] = st.handshake.language;
+    if (st.fault_at_call) out["fault_at_call"] = *st.fault_at_call;
+    ojson script = out.contains("script") ? out["script"] : ojson::array();
+    const auto& steps = st.host->steps();
+    for (std::size_t i = script.size(); i < steps.size(); ++i) script.push_back(ojson::parse(steps[i].text));
+    out["script"] = std::move(script);
+
+    // One step a line, as the script is read.
+    std::string text = "{\n";
+    std::size_t field = 0;
+    for (auto it = out.begin(); it != out.end(); ++it, ++field) {
+        text += "  " + ojson(it.key()).dump() + ": ";
+        if (it.key() == "script" && !it->empty()) {
+            text += "[\n";
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                text += "    " + flat_text((*it)[i]) + (i + 1 < it->size() ? ",\n" : "\n");
+            }
+            text += "  ]";
+        } else {
+            write_readable(text, *it, 2);
+        }
+        text += field + 1 < out.size() ? ",\n" : "\n";
+    }
+    return text + "}\n";
+}
+
+void Session::record(const std::string& path) const {
+    const std::string transcript_path = recorded_transcript_path(path);
+    if (transcript_path.empty()) {
+        throw OutputError("cannot record into " + path + ": its transcript goes beside it with the extension .txt");
+    }
+    std::string transcript;
+    for (const std::string& line : this->transcript()) transcript += line + "\n";
+    for (const auto& [file, content] : {std::pair{path, recorded_scenario()}, std::pair{transcript_path, transcript}}) {
+        std::ofstream out(file, std::ios::binary);
+        out << content;
+        out.close();
+        if (!out) throw OutputError("cannot write the recording " + file);
+    }
+}
+
+std::string recorded_transcript_path(const std::string& scenario_path) {
+    std::filesystem::path p(scenario_path);
+    if (p.extension() == ".txt" || !p.has_filename()) return {};
+    return p.replace_extension(".txt").string();
 }
 
 kh::ExportSource Session::export_source() const {

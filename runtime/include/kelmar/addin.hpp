@@ -27,11 +27,8 @@ KEL_EXPORT int32_t user_initialize_plus(kel_word pass1, kel_word pass2, const ch
                                         const kel_op_entry* table, int32_t table_count, int32_t language);
 KEL_EXPORT void user_terminate_plus();
 
-// The host context handle, -1 until start-up. Read inline: every binding call puts it in front.
-namespace startup_detail {
-inline int32_t g_context = -1;
-}
-inline int32_t startup_context() { return startup_detail::g_context; }
+// The host context handle, -1 until start-up; every binding call puts it in front.
+int32_t startup_context();
 // The add-in's folder as the host gave it, and the folders start-up formed from it and the language
 // for the host to find the message file and the menu files in; empty before start-up.
 const char* startup_base_dir();

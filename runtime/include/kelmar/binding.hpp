@@ -199,6 +199,66 @@ struct binding<Name, N, V, R(A..., ...)> {
     }
 };
 
+// Named parameters (a KEL_PARAMS line of the catalogue): each parameter's name, C type, direction,
+// owner and meaning, as the catalogue states them.
+enum class dir { in, out, inout };
+enum class owner { value, caller, kept, host, caller_frees };
+
+struct param_info {
+    const char* name;
+    const char* type;  // as the catalogue writes it
+    dir direction;
+    owner owned_by;
+    const char* meaning;
+};
+
+struct result_info {
+    const char* type;
+    const char* meaning;
+};
+
+// What a parameter of declared type T may be: only an address of something the caller may change is
+// written through (out or inout); everything else, a value or an address of constant data, is read.
+template <class T>
+constexpr bool direction_fits(dir d) {
+    using D = std::decay_t<T>;
+    if constexpr (std::is_pointer_v<D> && !std::is_function_v<std::remove_pointer_t<D>>) {
+        return !std::is_const_v<std::remove_pointer_t<D>> || d == dir::in;
+    } else {
+        return d == dir::in;
+    }
+}
+// Only an address names something someone owns.
+template <class T>
+constexpr bool owner_fits(owner o) {
+    return std::is_pointer_v<std::decay_t<T>> || o == owner::value;
+}
+
+template <class Sig>
+struct arity;
+template <class R, class... A>
+struct arity<R(A...)> : std::integral_constant<std::size_t, sizeof...(A)> {};
+template <class R, class... A>
+struct arity<R(A..., ...)> : std::integral_constant<std::size_t, sizeof...(A) + 1> {};
+
+// The binding of a KEL_PARAMS line: P (generated from the line, <kelmar/bindings.hpp>) gives the call
+// operator with the parameters' names, which forwards to the plain binding of the signature.
+template <class P>
+struct named {};
+
+template <fixed_string Name, std::size_t N, Variant V, class P>
+struct binding<Name, N, V, named<P>> : P::template call<binding<Name, N, V, typename P::signature>> {
+    using signature = typename P::signature;
+    using plain = binding<Name, N, V, signature>;
+    // The plain binding checks the signature's words against the catalogue's count.
+    static_assert(sizeof(plain) > 0);
+    static_assert(P::params.size() == arity<signature>::value, "a parameter of the signature has no name");
+    static_assert(P::directions_fit, "an input (a value, or an address of constant data) is marked out or inout");
+    static_assert(P::owners_fit, "a value that is not an address is owned by someone");
+    static constexpr const auto& params = P::params;
+    static constexpr const result_info& result = P::result;
+};
+
 // The signature of a binding that forwards N plain words.
 template <std::size_t N, Variant V, class = std::make_index_sequence<N>>
 struct word_sig;

@@ -1,22 +1,85 @@
 // Every host operation as a binding named like the operation, called like an ordinary function:
 //   KelMenuCreate(0, "Hole Count", id);
-// Typed operations take their C signature; the others forward the given number of words.
+// Typed operations (KEL_PARAMS lines of <kelmar/catalogue.def>) take their C signature, with the
+// parameters named as the catalogue names them:
+//   kel_status KelArrayAlloc(int32_t count, int32_t element_size, int32_t growth, KelArray* array)
+// and tell each parameter's direction, owner and meaning:
+//   decltype(KelArrayAlloc)::params[3]  // {"array", "KelArray*", dir::out, owner::caller_frees, "receives ..."}
+//   decltype(KelArrayAlloc)::result     // {"kel_status", "0, or a failure"}
+// The others (KEL_OP lines) forward the given number of words.
 #pragma once
 
+#include <array>
 #include <tuple>
 #include <utility>
 
 #include <kelmar/binding.hpp>
 
+// The parts of a KEL_PARAMS line, for the named binding of each.
+#define KEL_BIND_DECL_(t, p, d, o, m) t p
+#define KEL_BIND_DECL_COMMA_(t, p, d, o, m) t p,
+#define KEL_BIND_VA_DECL_(t, p, d, o, m) Rest... p
+#define KEL_BIND_ARG_(t, p, d, o, m) p
+#define KEL_BIND_ARG_COMMA_(t, p, d, o, m) p,
+#define KEL_BIND_VA_ARG_(t, p, d, o, m) p...
+#define KEL_BIND_RESULT_(t, m) \
+    ::kel::bind::result_info { #t, m }
+#define KEL_BIND_RESULT_TYPE_(t, m) t
+#define KEL_BIND_INFO_COMMA_(t, p, d, o, m) \
+    ::kel::bind::param_info{#p, #t, ::kel::bind::dir::d, ::kel::bind::owner::o, m},
+#define KEL_BIND_FITS_AND_(t, p, d, o, m) ::kel::bind::direction_fits<t>(::kel::bind::dir::d)&&
+#define KEL_BIND_OWNS_AND_(t, p, d, o, m) ::kel::bind::owner_fits<t>(::kel::bind::owner::o)&&
+#define KEL_BIND_VA_TRUE_AND_(t, p, d, o, m) true&&
+#define KEL_BIND_PARAMS_(name, words, variant, template_head, last_decl, last_arg, last_fits, last_owns, ...)  \
+    namespace kel::bind::named_ops {                                                                            \
+    struct name {                                                                                               \
+        using signature = ::name##_sig;                                                                         \
+        static constexpr ::kel::bind::result_info result = KEL_PP_RESULT_(KEL_BIND_RESULT_, __VA_ARGS__);      \
+        static constexpr std::array<::kel::bind::param_info, KEL_PP_NARGS_(__VA_ARGS__) - 1> params{           \
+            {KEL_PP_PARAMS_(, KEL_BIND_INFO_COMMA_, KEL_BIND_INFO_COMMA_, __VA_ARGS__)}};                      \
+        static constexpr bool directions_fit =                                                                  \
+            KEL_PP_PARAMS_(, KEL_BIND_FITS_AND_, last_fits, __VA_ARGS__) true;                                  \
+        static constexpr bool owners_fit = KEL_PP_PARAMS_(, KEL_BIND_OWNS_AND_, last_owns, __VA_ARGS__) true;   \
+        template <class Plain>                                                                                  \
+        struct call {                                                                                           \
+            template_head KEL_PP_RESULT_(KEL_BIND_RESULT_TYPE_, __VA_ARGS__)                                    \
+                operator()(KEL_PP_PARAMS_(, KEL_BIND_DECL_COMMA_, last_decl, __VA_ARGS__)) const {              \
+                return Plain{}(KEL_PP_PARAMS_(, KEL_BIND_ARG_COMMA_, last_arg, __VA_ARGS__));                   \
+            }                                                                                                   \
+        };                                                                                                      \
+    };                                                                                                          \
+    }                                                                                                           \
+    inline constexpr ::kel::bind::binding<#name, words, ::kel::bind::Variant::variant,                         \
+                                          ::kel::bind::named<::kel::bind::named_ops::name>>                     \
+        name{};
+
 #define KEL_OP(name, words, variant)                                                          \
     inline constexpr ::kel::bind::binding<#name, words, ::kel::bind::Variant::variant,       \
                                           ::kel::bind::word_sig<words, ::kel::bind::Variant::variant>::type> \
         name{};
-#define KEL_API(name, words, variant, result, ...) \
-    inline constexpr ::kel::bind::binding<#name, words, ::kel::bind::Variant::variant, name##_sig> name{};
+#define KEL_PARAMS(name, words, variant, ...)                                                                \
+    KEL_BIND_PARAMS_(name, words, variant, , KEL_BIND_DECL_, KEL_BIND_ARG_, KEL_BIND_FITS_AND_,              \
+                     KEL_BIND_OWNS_AND_, __VA_ARGS__)
+#define KEL_PARAMS_VA(name, words, variant, ...)                                                             \
+    KEL_BIND_PARAMS_(name, words, variant, template <class... Rest>, KEL_BIND_VA_DECL_, KEL_BIND_VA_ARG_,    \
+                     KEL_BIND_VA_TRUE_AND_, KEL_BIND_VA_TRUE_AND_, __VA_ARGS__)
 #include <kelmar/catalogue.def>
-#undef KEL_API
+#undef KEL_PARAMS_VA
+#undef KEL_PARAMS
 #undef KEL_OP
+#undef KEL_BIND_PARAMS_
+#undef KEL_BIND_VA_TRUE_AND_
+#undef KEL_BIND_OWNS_AND_
+#undef KEL_BIND_FITS_AND_
+#undef KEL_BIND_INFO_COMMA_
+#undef KEL_BIND_RESULT_TYPE_
+#undef KEL_BIND_RESULT_
+#undef KEL_BIND_VA_ARG_
+#undef KEL_BIND_ARG_COMMA_
+#undef KEL_BIND_ARG_
+#undef KEL_BIND_VA_DECL_
+#undef KEL_BIND_DECL_COMMA_
+#undef KEL_BIND_DECL_
 
 namespace kel::bind {
 

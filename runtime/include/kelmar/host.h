@@ -17,6 +17,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 #ifndef __cplusplus
 #include <uchar.h>
 #endif
@@ -249,6 +250,19 @@ typedef struct KelTableCreateRecord {
     double row_heights[KEL_TABLE_MAX_ROWS];
 } KelTableCreateRecord;
 
+/* The values the interface fixes in a creation record: each column's value (offset 32 on) and the
+ * layout after the column slots (offset 232). */
+enum { KEL_TABLE_COLUMN_VALUE = -1, KEL_TABLE_LAYOUT = 1 };
+
+/* A creation record with the fixed values, every column slot's included, and nothing else: the caller
+ * sets the corner, the counts, the column widths and the row heights. */
+static inline void kel_table_create_record_init(KelTableCreateRecord* record) {
+    int c;
+    memset(record, 0, sizeof *record);
+    for (c = 0; c < KEL_TABLE_MAX_COLUMNS; ++c) record->column_values[c] = KEL_TABLE_COLUMN_VALUE;
+    record->layout = KEL_TABLE_LAYOUT;
+}
+
 /* Detail notes. A note of one line of one text. keldtl_create copies what it keeps of the record, its
  * line array and text records: the caller owns them and may release them once it returns. */
 enum { KEL_NOTE_KIND = 101, KEL_NOTE_SHOW = 502, KEL_NOTE_HIDE = 503, KEL_SELECT_NOTE = 24 };
@@ -283,6 +297,43 @@ typedef struct KelNoteRecord {
     int32_t reserved320;
     int32_t reserved324;
 } KelNoteRecord;
+
+/* The values the interface fixes in a note an add-in hands over (the host's 32-bit offsets): the
+ * attachment (offset 4), one line (offset 8) of one text, no leaders (offset 24), visible (offset 56),
+ * the position's z and offsets 320 and 324 0; in each text the width factor (offset 8) and the angle
+ * and slant 0. A text height below 0 is the drawing's default. */
+enum {
+    KEL_NOTE_ATTACH = -1,
+    KEL_NOTE_LINE_COUNT = 1,
+    KEL_NOTE_TEXT_COUNT = 1,
+    KEL_NOTE_LEADERS = 0,
+    KEL_NOTE_VISIBLE = 1
+};
+#define KEL_NOTE_WIDTH_FACTOR (-1.0)
+#define KEL_NOTE_DEFAULT_HEIGHT (-1.0)
+
+/* The records of a note with the fixed values and nothing else; each links the one below it. The
+ * caller sets the text's font, text and height (the drawing's default until then), and the note's
+ * position and view (on the sheet at 0, 0 until then). */
+static inline void kel_note_text_init(KelNoteText* text) {
+    memset(text, 0, sizeof *text);
+    text->height = KEL_NOTE_DEFAULT_HEIGHT;
+    text->width_factor = KEL_NOTE_WIDTH_FACTOR;
+}
+static inline void kel_note_line_init(KelNoteLine* line, KelNoteText* text) {
+    memset(line, 0, sizeof *line);
+    line->text_count = KEL_NOTE_TEXT_COUNT;
+    line->texts = text;
+}
+static inline void kel_note_record_init(KelNoteRecord* record, KelNoteLine* line) {
+    memset(record, 0, sizeof *record);
+    record->kind = KEL_NOTE_KIND;
+    record->attach = KEL_NOTE_ATTACH;
+    record->line_count = KEL_NOTE_LINE_COUNT;
+    record->lines = line;
+    record->leaders = KEL_NOTE_LEADERS;
+    record->visible = KEL_NOTE_VISIBLE;
+}
 
 /* The sheet: a record of 64 bytes and its data, of which the first value is the sheet factor. */
 typedef struct KelSheetRecord {

@@ -21,28 +21,3 @@ void* relocmem(void* block, int32_t new_size, int xarray_flag);
 
 // Releases a block from getmem or relocmem; null is allowed. Returns 0.
 int32_t rlsmem(void* block);
-
-// Counters of the memory manager. A clump is one general block of the clump size; the objects it
-// serves are counted apart.
-struct mem_stats {
-    int32_t blocks;             // general blocks on the chain
-    int64_t requested_bytes;    // sum of their requested sizes
-    int64_t block_bytes;        // sum of their heap block sizes (requested size rounded to 8 plus
-                                // MEM_BLOCK_OVERHEAD)
-    int64_t peak_block_bytes;   // highest block_bytes reached
-    int32_t clump_objects;      // objects in use in clumps
-};
-void mem_stats_get(mem_stats* out);
-// Starts a new peak from the present block bytes.
-void mem_stats_reset_peak(void);
-
-// Bytes a general block adds around its rounded data: header (requested size, previous link) and
-// trailer (next link, flag word). 16 on i386; 32 where pointers are 8 bytes.
-extern const int32_t MEM_BLOCK_OVERHEAD;
-
-// Bytes the memory manager spends on a block beyond `requested` bytes: the general block's header,
-// trailer and rounding, or the clump slot's header and rounding.
-int32_t mem_block_overhead(const void* block, int32_t requested);
-
-// 1 once the allocator was initialised (by mem_init or by its first request).
-int32_t mem_is_initialised(void);

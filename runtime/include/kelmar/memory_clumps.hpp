@@ -13,11 +13,7 @@ enum {
 
 enum {
     CLUMP_MAX_ROWS = 500,
-    CLUMP_SIZE_CACHE_ENTRIES = 4096,
     CLUMP_AUTO_MAX_SIZE = 2048,     // automatic rows serve sizes up to this
-    CLUMP_TAG_IN_USE = 12345,       // 0x3039
-    CLUMP_TAG_IN_USE_XARRAY = 12347,// 0x303B
-    CLUMP_TAG_FREE = 12349,         // 0x303D
 };
 
 // Registers a clump row. A standard request for a size that already has a standard row returns that
@@ -35,19 +31,3 @@ void* clump_getmem(int32_t row, int xarray_flag);
 // The standard row that getmem uses for `size`, registering an automatic row when automatic clumps
 // are on; -1 when getmem would take a general block.
 int32_t clump_row_for_size(int32_t size);
-
-struct clump_row_info {
-    char name[32];
-    int32_t object_size;        // rounded up to 8 for standard rows
-    int32_t kind;
-    int32_t objects_per_clump;  // (clump size - clump header) / (object size rounded to 8 + 8)
-    int32_t clump_bytes;        // clump size when the row was registered
-    int32_t clumps;             // clumps the row holds now
-    int32_t objects;            // objects in use in them
-};
-// Fills `out` for a registered row and returns 1; 0 for any other number.
-int32_t clump_row_info_get(int32_t row, clump_row_info* out);
-int32_t clump_row_count(void);
-
-// Bytes of a clump header: 24 on i386; 32 where pointers are 8 bytes.
-extern const int32_t CLUMP_HEADER_BYTES;

@@ -13,8 +13,12 @@
 const kel_wchar* message_file();
 void message_file_set(const kel_wchar* name);
 
+// What the host answered a message with; when it could not open the message file, the runtime log
+// names the file and the folder the host looked in.
+kel_status message_shown(kel_status status);
+
 // Shows the message under key; values are passed by address, as the message's placeholders need them.
 template <class... Values>
 kel_status show_message(const char* key, Values*... values) {
-    return KelMessageDisplay(message_file(), key, values...);
+    return message_shown(KelMessageDisplay(message_file(), key, values...));
 }

@@ -65,13 +65,6 @@ void XAR_REPLICATE(void* handle, int32_t from, int32_t to);
 // growth rule: whole extension steps, widened by 1.0, 1.3, 1.6, 2.0 and then x1.15 per relocation).
 int32_t XAR_PRE_RELOC(const void* elements, int32_t n);
 
-// Process-wide switches. The debug switch (no initial room for an xarray created empty) is read once,
-// at the first XAR_ALLOC, from the presence of the environment variable DEBUG_XAR.
-void xar_set_ignore_ext(int32_t flag);        // XAR_ALLOC stores extension 1 whatever was asked
-void xar_set_ignore_reloc_cnt(int32_t flag);  // XAR_PRE_RELOC's growth factor is always 1.0
-int32_t xar_get_ignore_ext(void);
-int32_t xar_get_ignore_reloc_cnt(void);
-
 // A handle is the address of a pointer variable. In C++ passing the element pointer itself (or any
 // other non-pointer's address) where a handle belongs does not compile.
 namespace xar_detail {
