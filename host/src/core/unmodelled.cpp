@@ -15,7 +15,7 @@ namespace kel::host {
 
 namespace {
 
-bool adds_context(Variant v) {
+constexpr bool adds_context(Variant v) {
     switch (v) {
         case Variant::caller_handle:
         case Variant::caller_handle_menu_dir:
@@ -29,7 +29,7 @@ bool adds_context(Variant v) {
     }
 }
 
-bool adds_directory(Variant v) {
+constexpr bool adds_directory(Variant v) {
     switch (v) {
         case Variant::text_dir:
         case Variant::menu_dir:
@@ -46,12 +46,7 @@ bool adds_directory(Variant v) {
 bool has_context_word(Variant v) { return v != Variant::unchanged && v != Variant::unchanged_zero_on_miss; }
 
 constexpr std::size_t host_words(Variant v, std::size_t words) {
-    const bool context = v != Variant::caller_handle && v != Variant::caller_handle_menu_dir &&
-                         v != Variant::caller_handle_text_dir && v != Variant::caller_handle_text_dir_no_result &&
-                         v != Variant::unchanged && v != Variant::unchanged_zero_on_miss;
-    const bool directory = v == Variant::text_dir || v == Variant::menu_dir || v == Variant::caller_handle_menu_dir ||
-                           v == Variant::caller_handle_text_dir || v == Variant::caller_handle_text_dir_no_result;
-    return words + (context ? 1 : 0) + (directory ? 1 : 0);
+    return words + (adds_context(v) ? 1 : 0) + (adds_directory(v) ? 1 : 0);
 }
 
 kel_word call_unmodelled(const char* name, const kel_word* words, std::size_t count);
