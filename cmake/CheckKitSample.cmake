@@ -1,9 +1,10 @@
-# Installs the kit of a build tree into a fresh prefix, builds the sample add-in against it from a
-# clean folder with the build tree's toolchain and build type, as an add-in engineer would, and runs
-# the sample's own scenario tests.
-#   -DBUILD_DIR=  -DSAMPLE=  -DWORK=  -DGENERATOR=  -DBUILD_TYPE=
+# Makes the kit's package of a build tree, unpacks it into a fresh folder, and builds the sample add-in
+# the kit carries from a copy of it, with the kit's own toolchain file for the build tree's target (so
+# nothing of the kit's sources is used) and the build tree's build type, as an add-in engineer would by
+# the guide; then runs the sample's own scenario tests.
+#   -DBUILD_DIR=  -DWORK=  -DGENERATOR=  -DBUILD_TYPE=
 #   [-DMAKE_PROGRAM=] [-DTOOLCHAIN=] [-DCOMPILER=] [-DSANITIZE_FLAGS=] [-DWINE_PREFIX=]
-foreach(v BUILD_DIR SAMPLE WORK GENERATOR BUILD_TYPE)
+foreach(v BUILD_DIR WORK GENERATOR BUILD_TYPE)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "${v} is not set")
   endif()
@@ -17,15 +18,34 @@ function(run what)
   endif()
 endfunction()
 
-run("installing the kit" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK}/prefix --component kit)
+run("making the kit's package" ${CMAKE_CPACK_COMMAND} --config ${BUILD_DIR}/CPackKitConfig.cmake -B ${WORK}/package)
+file(GLOB package LIST_DIRECTORIES false ${WORK}/package/kelmar-addin-kit-*)
+if(NOT package)
+  message(FATAL_ERROR "cpack made no kit package in ${WORK}/package")
+endif()
+file(MAKE_DIRECTORY ${WORK}/unpacked)
+run("unpacking ${package}" ${CMAKE_COMMAND} -E chdir ${WORK}/unpacked ${CMAKE_COMMAND} -E tar xf ${package})
+file(GLOB kit LIST_DIRECTORIES true ${WORK}/unpacked/*)
 
-set(args -S ${SAMPLE} -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-    -DCMAKE_PREFIX_PATH=${WORK}/prefix)
+# What the guide sends an engineer to, in the unpacked kit.
+foreach(f share/doc/kelmar/writing-an-addin.md share/doc/kelmar/FORMAT.md share/doc/kelmar/SCENARIO.md
+          share/doc/kelmar/emulator-operations.md share/doc/kelmar/addin-sample/CMakeLists.txt
+          share/kelmar/toolchains/i386.cmake share/kelmar/toolchains/windows.cmake
+          share/kelmar/toolchains/mingw.cmake share/kelmar/toolchains/wine_run.sh)
+  if(NOT EXISTS ${kit}/${f})
+    message(FATAL_ERROR "the unpacked kit ${kit} lacks ${f}")
+  endif()
+endforeach()
+file(COPY ${kit}/share/doc/kelmar/addin-sample/ DESTINATION ${WORK}/holecount)
+
+set(args -S ${WORK}/holecount -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    -DCMAKE_PREFIX_PATH=${kit})
 if(MAKE_PROGRAM)
   list(APPEND args -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
 endif()
 if(TOOLCHAIN)
-  list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+  get_filename_component(toolchain_name ${TOOLCHAIN} NAME)
+  list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${kit}/share/kelmar/toolchains/${toolchain_name})
 elseif(COMPILER)
   list(APPEND args -DCMAKE_CXX_COMPILER=${COMPILER})
 endif()
@@ -42,4 +62,4 @@ endif()
 run("configuring the sample" ${CMAKE_COMMAND} ${args})
 run("building the sample" ${CMAKE_COMMAND} --build ${WORK}/build)
 run("the sample's tests" ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure --no-tests=error)
-message(STATUS "the sample built and played against the kit installed in ${WORK}/prefix")
+message(STATUS "the sample built and played against the kit unpacked in ${kit}")

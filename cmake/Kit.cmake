@@ -19,3 +19,17 @@ install(FILES ${CMAKE_BINARY_DIR}/kit/KelmarConfig.cmake ${CMAKE_BINARY_DIR}/kit
 # then `cmake --install <tree> --component kit`. The package files above are made by configuring.
 add_custom_target(kit)
 add_dependencies(kit kelmar_runtime kelmar)
+
+# What an unpacked kit needs beside the library to build and test an add-in for every target without
+# the kit's sources: the guide, the text-file format and the sample it follows (under
+# share/doc/kelmar/), and the toolchain files with the runner of Windows programs under Wine
+# (share/kelmar/toolchains/; i386 programs run under qemu-i386, a program of the system).
+set(KELMAR_KIT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelmar)
+set(KELMAR_KIT_TOOLCHAIN_DIR ${CMAKE_INSTALL_DATAROOTDIR}/kelmar/toolchains)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/writing-an-addin.md ${PROJECT_SOURCE_DIR}/text/FORMAT.md
+        DESTINATION ${KELMAR_KIT_DOC_DIR} COMPONENT kit)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/addin-sample DESTINATION ${KELMAR_KIT_DOC_DIR} COMPONENT kit)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/i386.cmake ${PROJECT_SOURCE_DIR}/cmake/windows.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/mingw.cmake
+        DESTINATION ${KELMAR_KIT_TOOLCHAIN_DIR} COMPONENT kit)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh DESTINATION ${KELMAR_KIT_TOOLCHAIN_DIR} COMPONENT kit)
