@@ -20,7 +20,10 @@
 #     the script does not fit what the add-in does, when the add-in misuses the host or leaves host
 #     memory held, and, with TRANSCRIPT, when what kelmar prints (the transcript, and with REPORT the
 #     report of the hole-table listings after it) differs from the file, showing the differences as a
-#     unified diff. Cross builds run kelmar through CMAKE_CROSSCOMPILING_EMULATOR.
+#     unified diff. Cross builds run kelmar through CMAKE_CROSSCOMPILING_EMULATOR. Each run plays in a
+#     working folder of the test's own, <test as a C identifier>.work in the current binary folder,
+#     removed and made again first: a file the add-in writes there neither reaches another test nor is
+#     found by the next run.
 
 include_guard(GLOBAL)
 set(_KELMAR_FUNCTIONS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -139,11 +142,11 @@ function(kelmar_add_scenario_test)
     message(FATAL_ERROR "kelmar_add_scenario_test(${A_NAME}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
   endif()
   get_filename_component(scenario ${A_SCENARIO} ABSOLUTE)
+  string(MAKE_C_IDENTIFIER ${A_NAME} id)
   set(compare)
   if(A_TRANSCRIPT)
     get_filename_component(transcript ${A_TRANSCRIPT} ABSOLUTE)
-    string(MAKE_C_IDENTIFIER ${A_NAME} actual)
-    set(compare -DEXPECTED=${transcript} -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${actual}.actual.txt)
+    set(compare -DEXPECTED=${transcript} -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${id}.actual.txt)
   endif()
   if(A_REPORT)
     list(APPEND compare -DREPORT=ON)
@@ -151,6 +154,7 @@ function(kelmar_add_scenario_test)
   add_test(NAME ${A_NAME}
            COMMAND ${CMAKE_COMMAND} -DKELMAR=$<TARGET_FILE:Kelmar::kelmar>
                    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-                   -DADDIN=$<TARGET_FILE:${A_ADDIN}> -DSCENARIO=${scenario} ${compare}
+                   -DADDIN=$<TARGET_FILE:${A_ADDIN}> -DSCENARIO=${scenario}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${id}.work ${compare}
                    -P ${_KELMAR_FUNCTIONS_DIR}/KelmarScenario.cmake)
 endfunction()

@@ -2,6 +2,8 @@
 # (the transcript, and with REPORT the report of the hole-table listings after it) with the transcript
 # kept beside the tests, the same on every system, and shows a difference as a unified diff.
 #   -DKELMAR=  -DADDIN=  -DSCENARIO=  [-DEXPECTED=  -DACTUAL=]  [-DREPORT=ON]  [-DEMULATOR=program;args]
+#   [-DWORK=]: the working folder kelmar runs in, removed and made again first (without it, this
+#   script's own); the paths given are absolute, so that they hold from there
 #   [-DDIFF=cmake]: the diff made here even where a diff program is at hand
 cmake_minimum_required(VERSION 3.25)
 foreach(v KELMAR ADDIN SCENARIO)
@@ -244,7 +246,15 @@ set(report)
 if(REPORT)
   set(report --report)
 endif()
-execute_process(COMMAND ${EMULATOR} ${KELMAR} --addin ${ADDIN} ${report} ${SCENARIO}
+# What the add-in writes by a relative name lands in the working folder: a fresh one for each run, so
+# that no run finds a file an earlier one left.
+set(in_work)
+if(DEFINED WORK AND NOT WORK STREQUAL "")
+  file(REMOVE_RECURSE ${WORK})
+  file(MAKE_DIRECTORY ${WORK})
+  set(in_work WORKING_DIRECTORY ${WORK})
+endif()
+execute_process(COMMAND ${EMULATOR} ${KELMAR} --addin ${ADDIN} ${report} ${SCENARIO} ${in_work}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc EQUAL 5)
   message(FATAL_ERROR "the add-in misused the host or left host memory held in ${SCENARIO}:\n${err}\n${out}")

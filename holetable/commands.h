@@ -11,6 +11,7 @@ int32_t setup_command(void* data, int32_t integer);
 int32_t create_command(void* data, int32_t integer);
 int32_t update_command(void* data, int32_t integer);
 int32_t delete_command(void* data, int32_t integer);
+int32_t export_command(void* data, int32_t integer);
 
 // The action of the "Hole Naming" and "List Type" choices: announces a naming choice (statuses 0 and
 // 1), then ends the menu with the status.

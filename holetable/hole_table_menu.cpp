@@ -13,6 +13,7 @@ KEL_EXPORT int32_t UsrHoleTable() {
                  {"Create", create_command, nullptr, 0},
                  {"Update", update_command, nullptr, 0},
                  {"Delete", delete_command, nullptr, 0},
+                 {"Export", export_command, nullptr, 0},
                  {"Hole Table", menu_exit_action, nullptr, 0},
              });
     return 1;

@@ -1,6 +1,7 @@
 // The demo drawing played end to end, as scripts/demo.sh plays it, so that the demo cannot rot: the
 // drafter sets the listing up, lists the holes over two tables and the datum points of the same view,
-// edits the plate, updates, deletes the datum points, and keeps the sheet and the chart.
+// edits the plate, updates, exports the hole chart, deletes the datum points, and keeps the sheet and
+// the chart.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,9 @@ std::string demo_scenario() {
     // The demo's script picks its tables by the ids a host numbering from 1 gives them.
     auto scenario = nlohmann::json::parse(text.str());
     scenario["options"]["ids_from_zero"] = false;
+    // The demo shows the exported file; here it is compared with the chart kelmar --csv writes.
+    for (auto& step : scenario["script"])
+        if (step.contains("file")) step["csv_of_listing"] = 1;
     return scenario.dump();
 }
 
@@ -35,6 +39,10 @@ TEST(DemoTest, FromSetUpToDeleteTheHoleListingSurvivesWithTheEditApplied) {
     EXPECT_EQ(lines_starting(s, "message \"USER Select top left corner for table"),
               Lines{R"(message "USER Select top left corner for table %0d": "Select top left corner for table 2")"});
     EXPECT_EQ(lines_starting(s, "table 3 created").size(), 1u) << "the datum points' table";
+
+    // Export after Update: the drafter's file is the chart kelmar --csv writes, to the byte.
+    EXPECT_EQ(lines_starting(s, "file \"PLATE_DRW-listing-1-TOP.csv\""),
+              Lines{"file \"PLATE_DRW-listing-1-TOP.csv\": the chart of listing 1 as --csv writes it (212 bytes)"});
 
     // Delete took the datum-point listing; the hole listing is left, rebuilt by Update.
     auto listings = s.listings();

@@ -244,6 +244,11 @@ const Story kStories[] = {
      true, 7, true},
     {"DeleteHoleListing",
      [] { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }, true, 1},
+    // Into a folder that is not there, so that no run finds the file of the one before: every cell is
+    // read all the same, and only then is the file not written.
+    {"ExportHoleListing",
+     [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "none/chart.csv"}}}); }, true,
+     3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, testing::ValuesIn(kStories),

@@ -20,7 +20,7 @@ TEST(MenuTreeTest, EveryMenuOpensWithExactlyItsButtons) {
     EXPECT_EQ(s.handshake_result(), 0);
     EXPECT_EQ(lines_starting(s, "menu \"") ,
               (Lines{
-                  R"(menu "Hole Table" opened: "Set Up" "Create" "Update" "Delete" "Hole Table")",
+                  R"(menu "Hole Table" opened: "Set Up" "Create" "Update" "Delete" "Export" "Hole Table")",
                   R"(menu "List Setup" opened: "Num Decimals" "Param Column" "Label Size" "Max Rows" "Hole Naming" "Sort Setup" "List Setup")",
                   R"(menu "Sort Setup" opened: "X" "Y" "Diameter" "Default" "Sort Setup")",
                   R"(menu "Sort Setup" closed, status -1)",
@@ -111,7 +111,7 @@ TEST(MenuTreeTest, ListTypeButtonsCloseWithTheirKind) {
 TEST(MenuTreeTest, CommandsReturnToTheHoleTableMenu) {
     auto s = addin::run(addin::scenario(R"(
         { "menu": "Hole Table", "pick": "Update" }, { "menu": "Hole Table", "pick": "Delete" },
-        { "menu": "Hole Table", "pick": "Hole Table" })"));
+        { "menu": "Hole Table", "pick": "Export" }, { "menu": "Hole Table", "pick": "Hole Table" })"));
     EXPECT_RAN_OK(s);
 }
 

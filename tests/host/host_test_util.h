@@ -111,4 +111,22 @@ private:
     std::filesystem::path path_;
 };
 
+// The process works in `dir` while the object lives: the working folder of what the host reads and
+// writes by a relative name.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~InFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 }  // namespace hosttest

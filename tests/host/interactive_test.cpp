@@ -91,6 +91,14 @@ TEST(Terminal, WhatIsTypedBecomesAStepOfTheScriptAndWhatCannotBeIsExplained) {
         {&menu, "edit [1]\nedit {\"view\": 1}\nedit x {\"edit\": \"y\"}\nedit {\n3\n", R"({"menu":"Main","pick":"Leave"})",
          "an edit step names its edit"},
         {&menu, "edit\n1\n", R"({"menu":"Main","pick":"Ask"})", "  type_cell takes \"table\", \"row\", \"column\", \"text\"\n"},
+        {&menu, "edit\n1\n", R"({"menu":"Main","pick":"Ask"})", "  make_folder takes \"folder\"\n"},
+        {&menu, "file out.csv\n", R"({"file":"out.csv"})", "\"file NAME\" shows a file of the working folder"},
+        {&menu, "file out.csv {\"csv_of_listing\": 1}\n", R"({"file":"out.csv","csv_of_listing":1})", "pick> "},
+        {&menu, "file {\"file\": \"a b.csv\"}\n", R"({"file":"a b.csv"})", "pick> "},
+        {&menu, "file\n3\n", R"({"menu":"Main","pick":"Leave"})", "compares it with listing 1's chart"},
+        {&menu, "file x [1]\nfile {\"csv_of_listing\": 1}\n3\n", R"({"menu":"Main","pick":"Leave"})",
+         "after the name, the step's other fields as a JSON object are expected"},
+        {&menu, "file {\"csv_of_listing\": 1}\n3\n", R"({"menu":"Main","pick":"Leave"})", "not a file step"},
         {&menu, "", nullptr, "pick> \n"},
         {&integer, "4\n", R"({"answer":4})", "the add-in asks for an integer in [1, 5]"},
         {&integer, "\n", R"({"answer":null})", "an empty line gives no value"},
@@ -108,6 +116,7 @@ TEST(Terminal, WhatIsTypedBecomesAStepOfTheScriptAndWhatCannotBeIsExplained) {
         {&choice, "B\n", R"({"choose":"B"})", "choose> "},
         {&choice, "c\n", R"({"cancel":true})", "c cancels"},
         {&choice, "4\nedit x\n\n2,\n", R"({"choose":"B"})", "edits are made between commands"},
+        {&choice, "file x\n1\n", R"({"choose":"A"})", "files are looked at between commands"},
         {&csys, "1\n", R"({"select":"csys","view":"TOP","csys":"CS0"})", "  view \"TOP\" (id 1), model \"ASM\":\n"},
         {&csys, "3\n", R"({"select":"csys","view":"TOP","csys":"CS_NUT","path":[9]})",
          "    3  \"CS_NUT\" (id 3) in \"NUT\" (component 9)\n"},
@@ -205,6 +214,31 @@ TEST(LiveUser, AStepIsTakenAsTheScriptsAreAfterTheScriptAndOneThatDoesNotFitIsAs
                         R"(3 {"answer":9})",
                         R"(4 {"answer":4})",
                     }));
+}
+
+TEST(LiveUser, FileStepsAreTakenBetweenRequestsAndKept) {
+    TempDir dir;
+    InFolder in(dir.path());
+    HostUnderTest t(plate_state);
+    ListedUser user({
+        ojson{{"file", "../x.csv"}},
+        ojson{{"edit", "write_file"}, {"file", "x.csv"}, {"text", "1,2"}},
+        ojson{{"file", "x.csv"}},
+        ojson{{"answer", 4}},
+    });
+    t.host().set_live_user(&user);
+    int32_t value = 0;
+    ASSERT_EQ(read_integer(t, value), KEL_TK_NO_ERROR);
+    EXPECT_EQ(value, 4);
+    EXPECT_EQ(user.refusals,
+              (std::vector<std::string>{R"("../x.csv" is not inside the working folder: it has a ".." component)"}));
+    EXPECT_EQ(t.transcript(), (std::vector<std::string>{
+                                  R"(edit write file "x.csv": 3 bytes)",
+                                  R"(file "x.csv": 1 line, 3 bytes)",
+                                  R"(file "x.csv" | 1,2)",
+                                  "prompt integer [1, 5]: answer 4",
+                              }));
+    EXPECT_EQ(t.host().steps().size(), 3u) << "the steps taken are kept for the record";
 }
 
 TEST(LiveUser, AtTheEndOfInputTheUserLeavesEverythingAsAfterAScriptError) {

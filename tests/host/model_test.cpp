@@ -1,6 +1,8 @@
 // The current model, drawing views reached through kel_element_info, and external data by slot
 // name, through the table.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "tests/host/host_test_util.h"
 
@@ -62,6 +64,37 @@ TEST(Models, WithoutACurrentModelTheCallFails) {
     KelMdl m = nullptr;
     EXPECT_EQ(t.call("KelMdlCurrentGet", &m), KEL_TK_E_NOT_FOUND);
     EXPECT_EQ(m, nullptr);
+}
+
+TEST(Models, ANameIsGivenCutTo31UnitsWithoutSplittingAPair) {
+    const std::string n30(30, 'N');
+    const std::string names[] = {"PLATE", std::string(31, 'A'), std::string(40, 'B'), n30 + "\xf0\x9f\x99\x82",
+                                 n30 + "\xc3\x84\xc3\x84"};
+    json models = json::array();
+    for (const std::string& n : names) models.push_back({{"name", n}});
+    HostUnderTest t(json{{"models", models}});
+    const std::u16string u30(30, u'N');
+    const std::u16string given[] = {u"PLATE", std::u16string(31, u'A'), std::u16string(31, u'B'), u30, u30 + u"\u00c4"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        KelName name;
+        std::fill(std::begin(name), std::end(name), u'#');
+        KelMdl m = t.host().db.handle_of(*t.host().db.model_named(names[i]));
+        EXPECT_EQ(t.call("KelMdlNameGet", m, static_cast<kel_wchar*>(name)), KEL_TK_NO_ERROR) << names[i];
+        EXPECT_EQ(std::u16string(name), given[i]) << names[i];
+    }
+    EXPECT_TRUE(t.transcript().empty());
+
+    KelName name;
+    KelMdl plate = t.host().db.handle_of(*t.host().db.model_named("PLATE"));
+    EXPECT_EQ(t.call("KelMdlNameGet", static_cast<KelMdl>(nullptr), static_cast<kel_wchar*>(name)), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.call("KelMdlNameGet", reinterpret_cast<KelMdl>(0x999), static_cast<kel_wchar*>(name)),
+              KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.call("KelMdlNameGet", plate, static_cast<kel_wchar*>(nullptr)), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.transcript(), (std::vector<std::string>{
+                                  "error KelMdlNameGet: not a model handle (KEL_TK_BAD_INPUTS)",
+                                  "error KelMdlNameGet: not a model handle (KEL_TK_BAD_INPUTS)",
+                                  "error KelMdlNameGet: a null output (KEL_TK_BAD_INPUTS)",
+                              }));
 }
 
 class ExtData : public ::testing::Test {

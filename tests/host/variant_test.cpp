@@ -100,6 +100,11 @@ TEST_F(Variant, LegacyOperationsAnswerTheGivenValueOnSuccessAndTheirFailuresAsBe
     ASSERT_EQ(create(), 2);
     EXPECT_EQ(t_.call("keldrw_add_table_row", drawing_, 1, 2, 1.0, 0), 7);
     EXPECT_EQ(write(1, 1, 3, u"A1"), 7);
+    int32_t lines = 0;
+    kel_wchar** texts = nullptr;
+    EXPECT_EQ(t_.call("keldrw_read_table_cell", drawing_, 1, 1, 3, 1, &lines, &texts), KEL_TK_NO_ERROR)
+        << "its interface fixes its success at 0";
+    EXPECT_EQ(t_.call("keldrw_read_table_cell", drawing_, 9, 1, 3, 1, &lines, &texts), KEL_TK_E_NOT_FOUND);
     EXPECT_EQ(t_.call("keldrw_display_table", drawing_, 1, 1), 7);
     EXPECT_EQ(t_.call("keldrw_delete_table_row", drawing_, 1, 3, 0), 7);
     EXPECT_EQ(t_.call("keldrw_delete_table", drawing_, 2, 1), 7);
@@ -140,6 +145,7 @@ TEST(LegacySuccess, EveryImplementedLegacyOperationIsPlaced) {
         "kel_element_info",         "kel_select",          "keldb_drawing_sheet_info", "keldev_pass_version_info",
         "keldrw_count_table_cols",  "keldrw_count_table_rows", "keldrw_create_table",  "keldrw_get_table_cell_note_id",
         "keldrw_get_view_model",    "keldtl_create",       "keldrw_get_first_table_id", "keldrw_get_next_table_id",
+        "keldrw_read_table_cell",  // a status, but one whose success the interface fixes at 0
     };
     std::set<std::string> implemented;
     for (const kh::HostOp& op : kh::implemented_ops()) {

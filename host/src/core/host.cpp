@@ -9,6 +9,7 @@
 
 #include "host/src/core/text_util.h"
 #include "host/src/ui/edits.h"
+#include "host/src/ui/work_files.h"
 
 namespace kel::host {
 
@@ -167,7 +168,7 @@ const Step* Host::next_step(const Request& request) {
     req.prompt = prompt_;
     while (position_ < script_.size()) {
         const Step& step = script_[position_];
-        if (step.kind == Step::Kind::edit) {
+        if (step.kind == Step::Kind::edit || step.kind == Step::Kind::file) {
             ++position_;
             std::string problem = apply_edit(step);
             if (!problem.empty()) {
@@ -212,7 +213,7 @@ const Step* Host::live_step(const Request& req) {
         }
         step.number = script_.size() + 1;
         step.text = text;
-        if (step.kind == Step::Kind::edit) {
+        if (step.kind == Step::Kind::edit || step.kind == Step::Kind::file) {
             // An edit that cannot be made changes nothing and is not kept; the request still waits.
             std::string problem = apply_edit(step);
             if (!problem.empty()) {
@@ -234,6 +235,14 @@ const Step* Host::live_step(const Request& req) {
 
 std::string Host::apply_edit(const Step& step) {
     std::string problem;
+    if (step.kind == Step::Kind::file) {
+        if (step.listing != 0) {
+            note(chart_comparison(db, step.file, step.listing));
+        } else {
+            for (std::string& line : file_lines(step.file)) note(std::move(line));
+        }
+        return {};
+    }
     if (step.edit == "delete_view") {
         if (!db.delete_view(step.target, problem)) return problem.empty() ? "the view cannot be deleted" : problem;
         note("edit delete view " + (step.target.is_string() ? in_quotes(step.target.get<std::string>())
@@ -261,6 +270,7 @@ void Host::script_error(const Step* step, const std::string& what) {
 
 void Host::release_leftovers() {
     selections.clear();
+    read_cell = {};
     for (auto [count, what] : {std::pair{arrays.release_all(), "host arrays"},
                                std::pair{paths.release_all(), "element paths"}, std::pair{values.release_all(), "values"},
                                std::pair{geometry.release_all(), "geometry data"}}) {

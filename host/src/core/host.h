@@ -184,8 +184,8 @@ public:
     // The operation called last, releases included ("" before any call): what an add-in did last.
     std::string_view last_call() const { return last_call_; }
 
-    // The user. next_step applies the model edits in front of the next step and returns the step
-    // if it fits the request; otherwise it records the script error and returns null.
+    // The user. next_step applies the model edits and file steps in front of the next step and
+    // returns the step if it fits the request; otherwise it records the script error and returns null.
     const Step* next_step(const Request& request);
     // Records the first script error; from then on the user answers every request by leaving.
     void script_error(const Step* step, const std::string& what);
@@ -230,9 +230,15 @@ public:
     // What KelMenuStringsSelect handed out last: valid until its next call.
     std::vector<std::u16string> selected_texts;
     std::vector<kel_wchar*> selected;
+    // What keldrw_read_table_cell handed out last: valid until its next call.
+    struct ReadCell {
+        std::vector<std::u16string> texts;
+        std::vector<kel_wchar*> lines;
+    } read_cell;
 
 private:
-    // Makes an edit step; the problem, or an empty text once it is made.
+    // Makes an edit step, or shows what a file step asks for; the problem, or an empty text once
+    // it is done.
     std::string apply_edit(const Step& step);
     const Step* live_step(const Request& request);
 

@@ -34,6 +34,7 @@ kel_status KelInfoWindowDisplay(const kel_wchar* file, const void* unused1, cons
 
 // Models, external data and views.
 kel_status KelMdlCurrentGet(KelMdl* model);
+kel_status KelMdlNameGet(KelMdl model, kel_wchar* name);
 kel_status KelExtdataClassRegister(KelMdl model, const kel_wchar* name, KelExtdataClass* out);
 kel_status KelExtdataClassNamesList(KelMdl model, int32_t* count, KelName** names);
 kel_status KelExtdataSlotCreate(const KelExtdataClass* cls, const kel_wchar* name, KelExtdataSlot* out);
@@ -88,6 +89,8 @@ int32_t keldrw_count_table_cols(KelMdl drawing, int32_t table);
 kel_status keldrw_write_cell_in_table(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t lines,
                                       const kel_wchar* const* texts);
 int32_t keldrw_get_table_cell_note_id(KelMdl drawing, int32_t table, int32_t row, int32_t column);
+kel_status keldrw_read_table_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t mode,
+                                  int32_t* lines, kel_wchar*** texts);
 int32_t keldrw_get_first_table_id(KelMdl drawing);
 int32_t keldrw_get_next_table_id(KelMdl drawing, int32_t table);
 kel_status keldrw_display_table(KelMdl drawing, int32_t table, int32_t flag);

@@ -78,6 +78,7 @@ const std::vector<HostArea>& modelled_areas() {
         {"Models and external data",
          {
              HOST_OP(KelMdlCurrentGet, "The current model; `KEL_TK_E_NOT_FOUND` when there is none."),
+             HOST_OP(KelMdlNameGet, "The model's name, cut to 31 units (a surrogate pair is not cut in two)."),
              HOST_OP(KelExtdataClassRegister, "Registers the class with the model (class names compared without "
                                               "regard to the case of a to z); `KEL_TK_E_FOUND` for a class "
                                               "already there."),
@@ -168,6 +169,11 @@ const std::vector<HostArea>& modelled_areas() {
                                                  "`KEL_TK_BAD_INPUTS` for a cell out of the table."),
              HOST_OP(keldrw_get_table_cell_note_id, "The id of the cell's note; `KEL_TK_E_NOT_FOUND` for an empty "
                                                     "or covered cell, or a table the drawing lacks."),
+             HOST_OP(keldrw_read_table_cell, "The lines of the cell's note, as written (mode 0) or as the host "
+                                             "shows them (mode 1: the text of the cell's CSV field, split at "
+                                             "LF), host memory valid until the next call; 0 lines for an empty or "
+                                             "covered cell; `KEL_TK_E_NOT_FOUND` for a table the drawing lacks, "
+                                             "`KEL_TK_BAD_INPUTS` for a cell out of the table or another mode."),
              HOST_OP(keldrw_display_table, "Shows the table and its notes; `KEL_TK_E_NOT_FOUND` for a table the "
                                            "drawing lacks."),
              HOST_OP(keldrw_delete_table, "Removes the table with its cells' notes; `KEL_TK_E_NOT_FOUND` for a "

@@ -181,7 +181,8 @@ struct unpacker<std::tuple<A...>> {
 
 // The legacy (lower-case) operations whose success answer is a status, 0 unless the host answers
 // another value on success (HostOptions::legacy_success). Those that answer an id, a count, a handle,
-// 1 or 0 (keldb_drawing_sheet_info) or an acceptance (keldev_pass_version_info) are not among them.
+// 1 or 0 (keldb_drawing_sheet_info) or an acceptance (keldev_pass_version_info) are not among them,
+// nor keldrw_read_table_cell, whose interface fixes its success at 0.
 inline constexpr std::string_view legacy_status_ops[] = {
     "kel_show_select",      "kel_transform_to_draw", "keldrw_add_table_row",       "keldrw_delete_table",
     "keldrw_delete_table_row", "keldrw_display_table", "keldrw_write_cell_in_table", "keldtl_delete",

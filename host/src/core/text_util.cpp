@@ -1,52 +1,21 @@
 #include "host/src/core/text_util.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+
+#include <kelmar/csv.hpp>
 
 namespace kel::host {
 
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool is_high(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 }  // namespace
 
-std::string to_utf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t u = text[i];
-        if (is_high(u) && i + 1 < text.size() && is_low(text[i + 1])) {
-            char32_t c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-            append_utf8(out, c);
-            ++i;
-        } else if (is_high(u) || is_low(u)) {
-            append_utf8(out, 0xFFFD);
-        } else {
-            append_utf8(out, u);
-        }
-    }
-    return out;
-}
+std::string to_utf8(std::u16string_view text) { return utf8_of(text); }
 
 std::u16string to_utf16(std::string_view text) {
     std::u16string out;
@@ -123,6 +92,13 @@ bool read_wide(const kel_wchar* text, std::size_t limit, std::u16string& out) {
 }
 
 bool read_name(const KelName name, std::u16string& out) { return read_wide(name, KEL_NAME_SIZE, out); }
+
+void write_name(kel_wchar* field, std::u16string_view name) {
+    std::size_t n = std::min<std::size_t>(name.size(), KEL_NAME_SIZE - 1);
+    if (n < name.size() && n > 0 && name[n - 1] >= 0xD800 && name[n - 1] <= 0xDBFF) --n;
+    std::copy(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(n), field);
+    field[n] = 0;
+}
 
 std::string in_quotes(std::string_view text) {
     std::string out = "\"";

@@ -24,6 +24,9 @@ bool is_valid_utf16(std::u16string_view text);
 bool read_wide(const kel_wchar* text, std::size_t limit, std::u16string& out);
 // Reads a wide name of a fixed-size record field (KEL_NAME_SIZE units, terminator included).
 bool read_name(const KelName name, std::u16string& out);
+// Writes a name into a field of KEL_NAME_SIZE units, as the host hands names out: cut to 31 units
+// (a surrogate pair is not cut in two) and terminated.
+void write_name(kel_wchar* field, std::u16string_view name);
 
 // A text in double quotes, with quotes, backslashes and control characters escaped.
 std::string in_quotes(std::string_view text);

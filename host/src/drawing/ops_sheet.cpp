@@ -1,6 +1,5 @@
 // The sheet and the views as the listing asks for them: the sheet factor, a view's name, the model
 // a view shows.
-#include <algorithm>
 #include <string>
 
 #include "host/src/core/host.h"
@@ -31,12 +30,7 @@ kel_status KelDrawingViewNameGet(KelMdl drawing, KelView view, kel_wchar* name) 
     if (name == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
     const View* v = m->view_by_handle(view);
     if (v == nullptr || !v->named || v->name.empty()) return KEL_TK_E_NOT_FOUND;
-    std::u16string wide = to_utf16(v->name);
-    std::size_t n = std::min<std::size_t>(wide.size(), KEL_NAME_SIZE - 1);
-    // A pair of surrogates is not cut in two.
-    if (n < wide.size() && n > 0 && wide[n - 1] >= 0xD800 && wide[n - 1] <= 0xDBFF) --n;
-    std::copy(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(n), name);
-    name[n] = 0;
+    write_name(name, to_utf16(v->name));
     return KEL_TK_NO_ERROR;
 }
 

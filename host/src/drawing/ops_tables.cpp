@@ -1,7 +1,8 @@
-// Drawing tables: made from the creation record, rows added and deleted, cells written as notes,
-// shown and deleted, and the drawing's list of them walked. A table the user removed answers 0 rows
-// and columns (or KEL_TK_E_NOT_FOUND, HostOptions::removed_table), and showing or deleting it is
-// answered KEL_TK_E_NOT_FOUND without an error line: callers go over id ranges on purpose.
+// Drawing tables: made from the creation record, rows added and deleted, cells written as notes and
+// read back, shown and deleted, and the drawing's list of them walked. A table the user removed
+// answers 0 rows and columns (or KEL_TK_E_NOT_FOUND, HostOptions::removed_table), and showing,
+// reading or deleting it is answered KEL_TK_E_NOT_FOUND without an error line: callers go over id
+// ranges on purpose.
 // The record's per-column values and the integer after them mean something to a host only as the
 // interface fixes them (-1 each, and 1); other values are reported, and the table is made all
 // the same, since what a host would make of them is unknown.
@@ -16,6 +17,8 @@
 #include "host/src/core/text_util.h"
 #include "host/src/drawing/drawing_of.h"
 #include "host/src/drawing/hand_edits.h"
+#include "host/src/export/shown_text.h"
+#include "host/src/export/stored_listings.h"
 
 namespace kel::host::impl {
 
@@ -221,6 +224,52 @@ int32_t keldrw_get_table_cell_note_id(KelMdl drawing, int32_t table, int32_t row
     }
     int32_t note = t->cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
     return note != kNoNote ? note : KEL_TK_E_NOT_FOUND;
+}
+
+kel_status keldrw_read_table_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, int32_t mode,
+                                  int32_t* lines, kel_wchar*** texts) {
+    Host& h = *Host::current();
+    // Whatever this call answers, what the last one handed out is gone.
+    h.read_cell = {};
+    kel_status status;
+    Model* m = drawing_of(h, drawing, status);
+    if (m == nullptr) return status;
+    if (mode != 0 && mode != 1) {
+        return h.error(KEL_TK_BAD_INPUTS, "mode " + std::to_string(mode) + ": 0 (as written) or 1 (as shown)");
+    }
+    if (lines == nullptr || texts == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
+    const Table* t = m->content.table(table);
+    if (t == nullptr) return KEL_TK_E_NOT_FOUND;
+    if (column < 1 || column > t->columns() || row < 1 || row > t->rows()) {
+        return h.error(KEL_TK_BAD_INPUTS, table_text(table) + " has no cell at column " + std::to_string(column) +
+                                              ", row " + std::to_string(row));
+    }
+    const auto at_row = static_cast<std::size_t>(row - 1), at_column = static_cast<std::size_t>(column - 1);
+    std::vector<std::u16string>& out = h.read_cell.texts;
+    if (mode == 0) {
+        if (const Note* note = cell_note(*m, *t, at_row, at_column)) {
+            for (const auto& line : note->lines) {
+                out.emplace_back();
+                for (const NoteText& text : line) out.back() += text.text;
+            }
+        }
+    } else {
+        // Exactly the text the chart's field holds, so that what an add-in exports from it matches.
+        const auto models = table_reference_models(h.db, *m, stored_listings(h.db, *m), table);
+        if (auto shown = shown_cell_text(*m, *t, at_row, at_column, models)) {
+            const std::u16string wide = to_utf16(*shown);
+            std::size_t start = 0;
+            for (std::size_t lf = wide.find(u'\n'); lf != std::u16string::npos; lf = wide.find(u'\n', start)) {
+                out.push_back(wide.substr(start, lf - start));
+                start = lf + 1;
+            }
+            out.push_back(wide.substr(start));
+        }
+    }
+    for (std::u16string& text : out) h.read_cell.lines.push_back(text.data());
+    *lines = static_cast<int32_t>(out.size());
+    *texts = out.empty() ? nullptr : h.read_cell.lines.data();
+    return KEL_TK_NO_ERROR;
 }
 
 kel_status keldrw_display_table(KelMdl drawing, int32_t table, int32_t flag) {

@@ -11,46 +11,42 @@ void append_row(std::string& out, const Table& t, std::size_t row, const Model& 
                 const std::vector<const Model*>& models) {
     for (std::size_t c = 0; c < t.cells[row].size(); ++c) {
         if (c != 0) out += ',';
-        auto note = drawing.content.notes.find(t.cells[row][c]);
-        if (t.cells[row][c] != kNoNote && note != drawing.content.notes.end()) {
-            out += csv_field(shown_text(note->second.text(), models));
-        }
+        if (auto text = shown_cell_text(drawing, t, row, c, models)) out += csv_field(*text);
     }
     out += "\r\n";
 }
 
 }  // namespace
 
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+std::optional<std::string> listing_chart(Database& db, const Model& drawing,
+                                         const std::vector<kelmar::ListingInfo>& listings,
+                                         const kelmar::ListingInfo& listing) {
+    if (!listing.problem.empty() || listing.tables.empty()) return std::nullopt;
+    Model& d = const_cast<Model&>(drawing);
+    std::string text;
+    bool heading = false;
+    for (const auto& ref : listing.tables) {
+        const Table* t = d.content.table(ref.id);
+        if (t == nullptr) continue;
+        const std::vector<const Model*> models = table_reference_models(db, drawing, listings, t->id);
+        // Every table repeats the heading row; the chart has it once.
+        if (!heading && t->cells.size() >= 2) {
+            append_row(text, *t, 1, drawing, models);
+            heading = true;
+        }
+        for (std::size_t r = 2; r < t->cells.size(); ++r) append_row(text, *t, r, drawing, models);
     }
-    return out + "\"";
+    return text;
 }
 
 std::vector<std::pair<std::string, std::string>> listing_charts(const ExportSource& source, const Model* drawing) {
     std::vector<std::pair<std::string, std::string>> out;
     if (drawing == nullptr || drawing->type != "drawing") return out;
-    Model& d = const_cast<Model&>(*drawing);
-    for (const kelmar::ListingInfo& l : stored_listings(source.db, *drawing)) {
-        if (!l.problem.empty() || l.tables.empty()) continue;
-        const std::vector<const Model*> models{listing_model(source.db, *drawing, l)};
-        std::string text;
-        bool heading = false;
-        for (const auto& ref : l.tables) {
-            const Table* t = d.content.table(ref.id);
-            if (t == nullptr) continue;
-            // Every table repeats the heading row; the chart has it once.
-            if (!heading && t->cells.size() >= 2) {
-                append_row(text, *t, 1, *drawing, models);
-                heading = true;
-            }
-            for (std::size_t r = 2; r < t->cells.size(); ++r) append_row(text, *t, r, *drawing, models);
+    const std::vector<kelmar::ListingInfo> listings = stored_listings(source.db, *drawing);
+    for (const kelmar::ListingInfo& l : listings) {
+        if (auto chart = listing_chart(source.db, *drawing, listings, l)) {
+            out.emplace_back(l.csv_name, std::move(*chart));
         }
-        out.emplace_back(l.csv_name, std::move(text));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "host/src/core/text_util.h"
+#include "host/src/export/stored_listings.h"
 
 namespace kel::host {
 
@@ -87,6 +88,34 @@ std::string shown_text(const std::u16string& text, const std::vector<const Model
         }
     }
     return to_utf8(out);
+}
+
+std::vector<const Model*> table_reference_models(Database& db, const Model& drawing,
+                                                 const std::vector<kelmar::ListingInfo>& listings, int32_t table) {
+    for (const auto& l : listings) {
+        if (l.problem.empty() && table >= l.first_table && table <= l.last_table) {
+            return {listing_model(db, drawing, l)};
+        }
+    }
+    std::vector<const Model*> out;
+    for (const View& v : drawing.views) {
+        if (!v.shown_model.empty()) out.push_back(db.model_named(v.shown_model));
+    }
+    return out;
+}
+
+const Note* cell_note(const Model& drawing, const Table& t, std::size_t row, std::size_t column) {
+    if (row >= t.cells.size() || column >= t.cells[row].size()) return nullptr;
+    const int32_t id = t.cells[row][column];
+    auto it = drawing.content.notes.find(id);
+    return id == kNoNote || it == drawing.content.notes.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> shown_cell_text(const Model& drawing, const Table& t, std::size_t row, std::size_t column,
+                                           const std::vector<const Model*>& models) {
+    const Note* note = cell_note(drawing, t, row, column);
+    if (note == nullptr) return std::nullopt;
+    return shown_text(note->text(), models);
 }
 
 }  // namespace kel::host

@@ -256,27 +256,12 @@ private:
         body_ += g + inner + "</g>\n";
     }
 
-    // Where a parameter reference of a table's cell finds its feature: the model of the listing the
-    // table belongs to; for a table of no listing, the models the drawing's views show.
-    std::vector<const Model*> models_for(int32_t table) {
-        std::vector<const Model*> out;
-        for (const auto& l : listings_) {
-            if (l.problem.empty() && table >= l.first_table && table <= l.last_table) {
-                return {listing_model(src_.db, drawing_, l)};
-            }
-        }
-        for (const View& v : drawing_.views) {
-            if (!v.shown_model.empty()) out.push_back(src_.db.model_named(v.shown_model));
-        }
-        return out;
-    }
-
     void draw_table(const Table& t) {
         if (!finite(t.corner[0], t.corner[1])) return;
         const bool lit = highlighted(KEL_SELECT_TABLE, t.id);
         std::string g = "<g class=\"table" + std::string(lit ? " hl" : "") + (t.displayed ? "" : " hidden") + "\"" +
                         attr("data-table", std::to_string(t.id)) + ">\n";
-        const std::vector<const Model*> models = models_for(t.id);
+        const std::vector<const Model*> models = table_reference_models(src_.db, drawing_, listings_, t.id);
         const MergeMap merges(t);
         double top = t.corner[1];
         for (std::size_t r = 0; r < t.heights.size(); ++r) {
@@ -294,7 +279,7 @@ private:
                 const double bh = merge == nullptr ? h : span_length(t.heights, r, merge->rows);
                 g += "<rect class=\"grid\"" + at("x", "y", left, top) + " width=\"" + num(bw) + "\" height=\"" + num(bh) +
                      "\"/>\n";
-                const Note* note = c < t.cells[r].size() ? find_note(t.cells[r][c]) : nullptr;
+                const Note* note = cell_note(drawing_, t, r, c);
                 if (note != nullptr) {
                     double size = note_height(*note, std::min(default_text_height, 0.7 * bh));
                     std::vector<std::string> lines = split_lines(shown_text(note->text(), models));
@@ -330,11 +315,6 @@ private:
         body_ += text_element(attr("class", cls) + attr("data-note", std::to_string(note.id)), note.position[0],
                               note.position[1], size, lines);
         extent_.add(text_box(note.position[0], note.position[1], size, lines, false));
-    }
-
-    const Note* find_note(int32_t id) const {
-        auto it = drawing_.content.notes.find(id);
-        return id == kNoNote || it == drawing_.content.notes.end() ? nullptr : &it->second;
     }
 
     // A note's first text height, or `otherwise` for the drawing's default.

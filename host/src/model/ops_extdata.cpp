@@ -1,4 +1,4 @@
-// The current model and external data by slot name.
+// The current model, a model's name, and external data by slot name.
 #include <cstring>
 
 #include "host/src/core/host.h"
@@ -64,6 +64,15 @@ kel_status KelMdlCurrentGet(KelMdl* model) {
     Model* m = h.db.current();
     if (m == nullptr) return h.error(KEL_TK_E_NOT_FOUND, "there is no current model");
     *model = h.db.handle_of(*m);
+    return KEL_TK_NO_ERROR;
+}
+
+kel_status KelMdlNameGet(KelMdl model, kel_wchar* name) {
+    Host& h = *Host::current();
+    const Model* m = h.db.model_of(model);
+    if (m == nullptr) return h.error(KEL_TK_BAD_INPUTS, "not a model handle");
+    if (name == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
+    write_name(name, to_utf16(m->name));
     return KEL_TK_NO_ERROR;
 }
 

@@ -7,6 +7,7 @@
 #include "host/src/core/json_fields.h"
 #include "host/src/core/text_util.h"
 #include "host/src/drawing/hand_edits.h"
+#include "host/src/ui/work_files.h"
 
 namespace kel::host {
 
@@ -19,6 +20,7 @@ struct EditShape {
     std::initializer_list<const char*> keys;  // besides "edit"
     std::initializer_list<const char*> optional = {};
     bool by_hand = false;  // an edit of the drawing's tables and notes (hand_edits.h)
+    bool in_folder = false;  // what another program leaves in the working folder (work_files.h)
 };
 
 const EditShape shapes[] = {
@@ -39,6 +41,8 @@ const EditShape shapes[] = {
     {"move_table", {"table", "to"}, {}, true},
     {"copy_table", {"table", "to"}, {}, true},
     {"move_note", {"note", "to"}, {}, true},
+    {"write_file", {"file", "text"}, {}, false, true},
+    {"make_folder", {"folder"}, {}, false, true},
 };
 
 const EditShape* shape_of(const std::string& edit) {
@@ -219,6 +223,12 @@ std::string check_user_edit(const json& s) {
     bool fits = s.size() == shape.keys.size() + given;
     for (const char* k : shape.keys) fits = fits && s.contains(k);
     if (!fits) return edit + " takes " + keys_text(shape);
+    if (shape.in_folder) {
+        const char* key = edit == "write_file" ? "file" : "folder";
+        if (!s[key].is_string()) return "\"" + std::string(key) + "\" is a name in the working folder";
+        if (s.contains("text") && !s["text"].is_string()) return "\"text\" is a text";
+        return check_working_name(s[key].get<std::string>());
+    }
     if (s.contains("model") && !s["model"].is_string()) return "\"model\" is a model's name";
     if (edit == "add_hole") {
         const json& f = s["feature"];
@@ -262,6 +272,19 @@ std::string check_user_edit(const json& s) {
 bool apply_user_edit(Database& db, const json& s, std::string& done, std::string& problem) {
     const std::string edit = s["edit"].get<std::string>();
     const bool by_hand = shape_of(edit)->by_hand;
+    if (edit == "write_file") {
+        const std::string name = s["file"].get<std::string>(), text = s["text"].get<std::string>();
+        if (!write_working_file(name, text, problem)) return false;
+        done = "write file " + in_quotes(name) + ": " + std::to_string(text.size()) +
+               (text.size() == 1 ? " byte" : " bytes");
+        return true;
+    }
+    if (edit == "make_folder") {
+        const std::string name = s["folder"].get<std::string>();
+        if (!make_working_folder(name, problem)) return false;
+        done = "make folder " + in_quotes(name);
+        return true;
+    }
     if (edit != "delete_table" && edit != "delete_note" && !by_hand) return edit_model(db, s, done, problem);
     Model* drawing = db.current();
     if (drawing == nullptr || drawing->type != "drawing") {

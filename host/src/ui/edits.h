@@ -1,6 +1,7 @@
 // What the user changes between commands, as script steps: holes added, moved, removed or
-// suppressed, a diameter or a parameter changed, a table or a note deleted from the drawing, and
-// the drafter's hand edits of its tables and notes (hand_edits.h).
+// suppressed, a diameter or a parameter changed, a table or a note deleted from the drawing, the
+// drafter's hand edits of its tables and notes (hand_edits.h), and files and folders another
+// program leaves in the working folder (work_files.h).
 #pragma once
 
 #include <string>

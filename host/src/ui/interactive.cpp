@@ -24,6 +24,7 @@ constexpr const char* edit_names[] = {
     "delete_view", "delete_table",  "delete_note", "add_hole",   "move_hole",   "remove_hole",
     "suppress",    "set_diameter",  "set_param",   "insert_column", "delete_column", "insert_row",
     "delete_row",  "type_cell",     "merge_cells", "move_table", "copy_table",  "move_note",
+    "write_file",  "make_folder",
 };
 
 std::string trimmed(const std::string& s) {
@@ -220,6 +221,41 @@ std::optional<ojson> edit_step(const std::string& rest, std::string& why) {
     return step;
 }
 
+// A file step typed at a menu: `file NAME`, `file NAME {"csv_of_listing": 1}`, or the step as JSON,
+// `file {"file": NAME, ...}`.
+std::optional<ojson> file_step(const std::string& rest, std::string& why) {
+    const std::string help = "; \"file\" alone tells how to show a file";
+    // Read with the depth limit of every document the host reads, keeping the order of the fields.
+    auto object = [](const std::string& text) -> std::optional<ojson> {
+        try {
+            (void)parse_document(text, "file");
+            ojson v = ojson::parse(text);
+            if (v.is_object()) return v;
+        } catch (const std::exception&) {
+        }
+        return std::nullopt;
+    };
+    if (!rest.empty() && rest[0] == '{') {
+        std::optional<ojson> step = object(rest);
+        if (!step || !step->contains("file")) {
+            why = "not a file step: {\"file\": name, ...} is expected" + help;
+            return std::nullopt;
+        }
+        return step;
+    }
+    const std::size_t end = rest.find_first_of(" \t{");
+    ojson step = {{"file", rest.substr(0, end)}};
+    const std::string more = end == std::string::npos ? "" : trimmed(rest.substr(end));
+    if (more.empty()) return step;
+    std::optional<ojson> fields = object(more);
+    if (!fields || fields->contains("file")) {
+        why = "after the name, the step's other fields as a JSON object are expected" + help;
+        return std::nullopt;
+    }
+    step.update(*fields);
+    return step;
+}
+
 }  // namespace interactive
 
 using interactive::ojson;
@@ -254,6 +290,13 @@ void Terminal::show_edits() {
     dialogue_ << "(the scenario format, SCENARIO.md, \"Script steps\", tells what each one does)\n";
 }
 
+void Terminal::show_file_steps() {
+    dialogue_ << "a file of the working folder, typed as one line:\n"
+                 "  file NAME                           shows its bytes, line by line, in the transcript\n"
+                 "  file NAME {\"csv_of_listing\": 1}    compares it with listing 1's chart as --csv writes it\n"
+                 "  file {\"file\": \"a name\"}            the step as JSON, for a name with blanks\n";
+}
+
 void Terminal::show_request(const Request& r, Host& h) {
     const std::string empty_and_quit = "an empty line gives no value; q quits the prompt";
     switch (r.kind) {
@@ -262,7 +305,7 @@ void Terminal::show_request(const Request& r, Host& h) {
             const auto& buttons = interactive::menu_buttons(h, r.menu);
             for (std::size_t i = 0; i < buttons.size(); ++i) dialogue_ << "  " << i + 1 << "  " << buttons[i] << "\n";
             dialogue_ << "type a button's number or name; \"edit\" lists the edits of the drawing and the models; "
-                         "? shows this again\n";
+                         "\"file NAME\" shows a file of the working folder; ? shows this again\n";
             break;
         }
         case Request::Kind::integer:
@@ -335,6 +378,18 @@ std::optional<ojson> Terminal::read_answer(const Request& r, Host& h, const std:
             return std::nullopt;
         }
         return interactive::edit_step(rest, why);
+    }
+    if (!read && (line == "file" || line.rfind("file ", 0) == 0 || line.rfind("file{", 0) == 0)) {
+        if (r.kind != Request::Kind::pick) {
+            why = "files are looked at between commands, while the add-in waits on a menu";
+            return std::nullopt;
+        }
+        const std::string rest = interactive::trimmed(line.substr(4));
+        if (rest.empty() || rest == "?") {
+            show_file_steps();
+            return std::nullopt;
+        }
+        return interactive::file_step(rest, why);
     }
     switch (r.kind) {
         case Request::Kind::pick: {
@@ -434,8 +489,8 @@ std::optional<ojson> Terminal::step(const Request& request, Host& host) {
         std::string why;
         std::optional<ojson> answer = read_answer(request, host, line, why);
         if (answer) {
-            // After an edit the same request waits: what it offers is not shown again.
-            asked_again_ = answer->contains("edit");
+            // After an edit or a file step the same request waits: what it offers is not shown again.
+            asked_again_ = answer->contains("edit") || answer->contains("file");
             return answer;
         }
         if (!why.empty()) dialogue_ << "  " << why << "\n";

@@ -30,6 +30,7 @@ public:
 private:
     void show_request(const Request& request, Host& host);
     void show_edits();
+    void show_file_steps();
     // The step a line answers, or none with `why` told to the user.
     std::optional<nlohmann::ordered_json> read_answer(const Request& request, Host& host, const std::string& line,
                                                       std::string& why);
@@ -38,7 +39,8 @@ private:
     std::ostream& transcript_;
     std::ostream& dialogue_;
     std::size_t shown_ = 0;
-    // The host asks again for the step it refused or for what follows an edit: the request stays.
+    // The host asks again for the step it refused or for what follows an edit or a file step: the
+    // request stays.
     bool asked_again_ = false;
 };
 

@@ -1,10 +1,12 @@
 #include "host/src/ui/script.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "host/src/core/text_util.h"
 #include "host/src/ui/edits.h"
 #include "host/src/ui/pick_steps.h"
+#include "host/src/ui/work_files.h"
 
 namespace kel::host {
 
@@ -135,11 +137,27 @@ std::vector<Step> parse_script(const json& script) {
             } else {
                 bad(step, "unknown edit \"" + step.edit + "\"");
             }
+        } else if (s.contains("file")) {
+            if (!only(s, {"file"}) && !only(s, {"file", "csv_of_listing"})) {
+                bad(step, "a file step takes \"file\", and may take \"csv_of_listing\"");
+            }
+            if (!s["file"].is_string()) bad(step, "\"file\" is a name in the working folder");
+            step.kind = Step::Kind::file;
+            step.file = s["file"].get<std::string>();
+            std::string why = check_working_name(step.file);
+            if (!why.empty()) bad(step, why);
+            if (s.contains("csv_of_listing")) {
+                const json& n = s["csv_of_listing"];
+                if (!n.is_number_integer() || n.get<int64_t>() < 1 || n.get<int64_t>() > INT32_MAX) {
+                    bad(step, "\"csv_of_listing\" is a listing's number, from 1");
+                }
+                step.listing = static_cast<int32_t>(n.get<int64_t>());
+            }
         } else if (s.contains("select") || s.contains("pick_point")) {
             std::string why = parse_pick(s, step);
             if (!why.empty()) bad(step, why);
         } else {
-            bad(step, "not a step: a pick, answer, quit, choose, cancel, select, pick_point or edit is expected");
+            bad(step, "not a step: a pick, answer, quit, choose, cancel, select, pick_point, edit or file is expected");
         }
         steps.push_back(std::move(step));
     }

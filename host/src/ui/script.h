@@ -11,7 +11,7 @@
 namespace kel::host {
 
 struct Step {
-    enum class Kind { pick, answer, no_answer, quit, choose, cancel, edit, select, point };
+    enum class Kind { pick, answer, no_answer, quit, choose, cancel, edit, file, select, point };
     Kind kind = Kind::pick;
     std::string menu, button;          // pick
     nlohmann::json value;              // answer: a number or the text typed
@@ -23,6 +23,8 @@ struct Step {
     nlohmann::json view, item;         // select: the view and csys (name or id), or the table id
     nlohmann::json path = nlohmann::json::array();  // select csys: components from the view's model down
     double x = 0.0, y = 0.0;           // point
+    std::string file;                  // file: a name in the working folder
+    int32_t listing = 0;               // file: the listing whose chart it is compared with; 0: none
     std::size_t number = 0;            // counted from 1
     std::string text;                  // the step as the scenario wrote it
 };
