@@ -69,6 +69,9 @@ TEST(Terminal, WhatIsTypedBecomesAStepOfTheScriptAndWhatCannotBeIsExplained) {
     kh::Request choice = request_of(kh::Request::Kind::choice);
     choice.title = "Params";
     choice.options = {"A", "B", "C"};
+    choice.max_count = 2;
+    kh::Request single = choice;
+    single.max_count = 1;
     kh::Request csys = request_of(kh::Request::Kind::select);
     csys.option = "csys";
     kh::Request table = request_of(kh::Request::Kind::select);
@@ -117,6 +120,9 @@ TEST(Terminal, WhatIsTypedBecomesAStepOfTheScriptAndWhatCannotBeIsExplained) {
         {&choice, "c\n", R"({"cancel":true})", "c cancels"},
         {&choice, "4\nedit x\n\n2,\n", R"({"choose":"B"})", "edits are made between commands"},
         {&choice, "file x\n1\n", R"({"choose":"A"})", "files are looked at between commands"},
+        {&choice, "1 2 3\n3 1\n", R"({"choose":["C","A"]})", "at most 2 may be chosen"},
+        {&single, "1 2\nB\n", R"({"choose":"B"})", "pick one by its number or its name"},
+        {&single, "1 2\n2\n", R"({"choose":"B"})", "at most 1 may be chosen"},
         {&csys, "1\n", R"({"select":"csys","view":"TOP","csys":"CS0"})", "  view \"TOP\" (id 1), model \"ASM\":\n"},
         {&csys, "3\n", R"({"select":"csys","view":"TOP","csys":"CS_NUT","path":[9]})",
          "    3  \"CS_NUT\" (id 3) in \"NUT\" (component 9)\n"},

@@ -2,6 +2,7 @@
 // name, nested processing, statuses, and the errors of each call; and scripts that do not fit.
 #include <ostream>
 
+#include "host/src/core/text_util.h"
 #include "tests/host/host_test_util.h"
 
 namespace {
@@ -127,6 +128,8 @@ TEST_F(Menus, RefusedCallsAnswerHonestStatuses) {
     for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.what;
     EXPECT_TRUE(t_->transcript_has(R"(error KelMenubuttonActionSet: menu "Main" has no button "Nope")"));
     EXPECT_TRUE(t_->transcript_has(R"(menu file "other.mnu" defines "Other", not "Main")"));
+    EXPECT_TRUE(t_->transcript_has("error KelMenuFileRegister: cannot read the menu file \"gone.mnu\" in the folder " +
+                                   kel::host::in_quotes(g_menu_dir) + " (KEL_TK_CANT_OPEN)"));
     EXPECT_FALSE(t_->host().aborting()) << "no script step was asked for";
 }
 

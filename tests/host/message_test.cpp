@@ -1,5 +1,6 @@
 // KelMessageDisplay: the message file from the text directory, placeholders filled from argument
 // addresses, the default after "|||", and what it answers for keys and files it cannot use.
+#include "host/src/core/text_util.h"
 #include "host/src/ui/text_files.h"
 #include "tests/host/host_test_util.h"
 
@@ -73,6 +74,9 @@ TEST_F(Messages, UnusableKeysFilesAndArgumentsAreRefused) {
     EXPECT_EQ(t_.call("KelMessageDisplay", u"nofile.txt", "USER Plain", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                       text_dir_.c_str()),
               KEL_TK_CANT_OPEN);
+    // The folder is named: a language folder replaces the English one whole.
+    EXPECT_TRUE(t_.transcript_has("error KelMessageDisplay: cannot read the message file \"nofile.txt\" in the folder " +
+                                  kel::host::in_quotes(text_dir_) + " (KEL_TK_CANT_OPEN)"));
 }
 
 TEST(MessageFiles, MalformedFilesAreRefusedWithTheLine) {

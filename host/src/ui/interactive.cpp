@@ -319,7 +319,11 @@ void Terminal::show_request(const Request& r, Host& h) {
         case Request::Kind::choice:
             dialogue_ << "the add-in offers a choice from " << in_quotes(r.title) << ":\n";
             for (std::size_t i = 0; i < r.options.size(); ++i) dialogue_ << "  " << i + 1 << "  " << r.options[i] << "\n";
-            dialogue_ << "pick one or several by their numbers (1 3), or one by its name; c cancels\n";
+            if (r.max_count > 1) {
+                dialogue_ << "pick up to " << r.max_count << " by their numbers (1 3), or one by its name; c cancels\n";
+            } else {
+                dialogue_ << "pick one by its number or its name; c cancels\n";
+            }
             break;
         case Request::Kind::select:
             if (r.option == "csys") {
@@ -427,6 +431,10 @@ std::optional<ojson> Terminal::read_answer(const Request& r, Host& h, const std:
             }
             if (chosen.empty()) {
                 why = "type the numbers of the choices, one name as offered, or c";
+                return std::nullopt;
+            }
+            if (chosen.size() > static_cast<std::size_t>(r.max_count)) {
+                why = "at most " + std::to_string(r.max_count) + " may be chosen";
                 return std::nullopt;
             }
             return chosen.size() == 1 ? ojson{{"choose", chosen[0]}} : ojson{{"choose", chosen}};

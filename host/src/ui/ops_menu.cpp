@@ -60,7 +60,9 @@ kel_status KelMenuFileRegister(const char* menu, const char* file, int32_t* id, 
     std::string path = join_path(menu_dir, file);
     std::string content;
     if (!read_file(path, content)) {
-        return h.error(KEL_TK_CANT_OPEN, "cannot read the menu file " + in_quotes(file));
+        // The folder too: a language folder of the add-in's replaces the English one whole.
+        return h.error(KEL_TK_CANT_OPEN,
+                       "cannot read the menu file " + in_quotes(file) + " in the folder " + in_quotes(menu_dir));
     }
     FileProblem problem;
     auto parsed = parse_menu_file(content, problem);

@@ -17,12 +17,15 @@ namespace kel::host::impl {
 
 namespace {
 
-const MessageFile* message_file(Host& h, const std::string& path, const std::string& name, kel_status& status) {
+const MessageFile* message_file(Host& h, const std::string& dir, const std::string& name, kel_status& status) {
+    const std::string path = join_path(dir, name);
     auto cached = h.message_files.find(path);
     if (cached != h.message_files.end()) return &cached->second;
     std::string content;
     if (!read_file(path, content)) {
-        status = h.error(KEL_TK_CANT_OPEN, "cannot read the message file " + in_quotes(name));
+        // The folder too: a language folder of the add-in's replaces the English one whole.
+        status = h.error(KEL_TK_CANT_OPEN, "cannot read the message file " + in_quotes(name) + " in the folder " +
+                                               in_quotes(dir));
         return nullptr;
     }
     FileProblem problem;
@@ -186,7 +189,7 @@ kel_status KelMessageDisplay(const kel_wchar* file, const char* key, VarWords ar
     }
     std::string name = to_utf8(wide_file);
     kel_status status = KEL_TK_NO_ERROR;
-    const MessageFile* messages = message_file(h, join_path(text_dir, name), name, status);
+    const MessageFile* messages = message_file(h, text_dir, name, status);
     if (messages == nullptr) return status;
     auto it = messages->find(key);
     if (it == messages->end()) {
@@ -284,6 +287,7 @@ kel_status KelMenuStringsSelect(const kel_wchar* title, kel_wchar** strings, int
     req.kind = Request::Kind::choice;
     req.title = title_text;
     req.options = options;
+    req.max_count = max_count;
     std::string label = "choose " + in_quotes(title_text) + " from";
     for (const std::string& o : options) label += " " + in_quotes(o);
     const Step* step = h.next_step(req);

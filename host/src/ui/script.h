@@ -38,6 +38,7 @@ struct Request {
     int32_t max_length = 0;   // text
     std::string title;        // choice
     std::vector<std::string> options;  // choice
+    int32_t max_count = 1;    // choice: at most this many chosen
     std::string option;       // select: what the user is to select
     std::string prompt;       // the message shown last, if any
 
