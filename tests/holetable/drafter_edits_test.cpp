@@ -46,26 +46,6 @@ const std::string& created() {
     return drawing;
 }
 
-json drawing_model(const std::string& state) {
-    const json parsed = json::parse(state);
-    for (const auto& m : parsed["models"])
-        if (m["type"] == "drawing") return m;
-    return json::object();
-}
-
-// The eight numbers of listing n's record; empty when it is not stored.
-std::vector<long> record_of(const json& drawing, int n) {
-    for (const auto& cls : drawing.value("extdata", json::array()))
-        for (const auto& sl : cls["slots"])
-            if (sl["name"] == "L" + std::to_string(n) + "P" && sl["value"].is_string()) {
-                std::istringstream in(sl["value"].get<std::string>());
-                std::vector<long> f;
-                for (long v; in >> v;) f.push_back(v);
-                return f;
-            }
-    return {};
-}
-
 const json* table_in(const json& drawing, long id) {
     for (const auto& t : drawing["tables"])
         if (t["id"] == id) return &t;

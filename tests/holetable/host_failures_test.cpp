@@ -34,25 +34,6 @@ std::string created(const json& options = json::object()) {
     return s.drawing_json();
 }
 
-json drawing_model(const std::string& state) {
-    const json parsed = json::parse(state);
-    for (const auto& m : parsed["models"])
-        if (m["type"] == "drawing") return m;
-    return json::object();
-}
-
-std::vector<long> record_of(const json& drawing, int n) {
-    for (const auto& cls : drawing.value("extdata", json::array()))
-        for (const auto& sl : cls["slots"])
-            if (sl["name"] == "L" + std::to_string(n) + "P" && sl["value"].is_string()) {
-                std::istringstream in(sl["value"].get<std::string>());
-                std::vector<long> f;
-                for (long v; in >> v;) f.push_back(v);
-                return f;
-            }
-    return {};
-}
-
 // Listing n as the drafter sees it: its record, its tables' texts and its labels (text and place);
 // null when it is not stored.
 json listing_of(const json& drawing, int n) {

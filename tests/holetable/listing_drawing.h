@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,11 +102,27 @@ struct Label {
     int view = 0;
 };
 
-inline json drawing_of(const kelmar::Session& s) {
-    json state = json::parse(s.drawing_json());
-    for (const auto& m : state["models"])
+// The drawing model of a saved drawing state.
+inline json drawing_model(const std::string& state) {
+    const json parsed = json::parse(state);
+    for (const auto& m : parsed["models"])
         if (m["type"] == "drawing") return m;
     return json::object();
+}
+
+inline json drawing_of(const kelmar::Session& s) { return drawing_model(s.drawing_json()); }
+
+// The numbers of listing n's stored record ("L<n>P"); empty when it is not stored as a text.
+inline std::vector<long> record_of(const json& drawing, int n) {
+    for (const auto& cls : drawing.value("extdata", json::array()))
+        for (const auto& sl : cls["slots"])
+            if (sl["name"] == "L" + std::to_string(n) + "P" && sl["value"].is_string()) {
+                std::istringstream in(sl["value"].get<std::string>());
+                std::vector<long> f;
+                for (long v; in >> v;) f.push_back(v);
+                return f;
+            }
+    return {};
 }
 
 inline std::string note_text(const json& note) { return note["lines"][0][0]["text"].get<std::string>(); }
