@@ -23,6 +23,14 @@ int32_t end_choice_menu(void* data, int32_t status) {
     return menu_end_with_status(data, status);
 }
 
+int32_t run_guarded(int32_t (*body)()) {
+    try {
+        return body();
+    } catch (...) {
+        return 0;
+    }
+}
+
 ListingArrays::~ListingArrays() {
     if (listing_.items != nullptr) KelArrayFree(&listing_.items);
     if (settings_.param_names != nullptr) KelArrayFree(&settings_.param_names);

@@ -7,6 +7,10 @@
 
 #include "listing.h"
 
+// Runs a command's body so that nothing thrown (memory running out, above all) unwinds into the host's
+// menu processing: the command then ends as a refusal, 0.
+int32_t run_guarded(int32_t (*body)());
+
 int32_t setup_command(void* data, int32_t integer);
 int32_t create_command(void* data, int32_t integer);
 int32_t update_command(void* data, int32_t integer);

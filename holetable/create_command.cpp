@@ -169,11 +169,4 @@ int32_t create_listing() {
 }
 }  // namespace
 
-int32_t create_command(void*, int32_t) {
-    // Nothing may unwind into the host's menu processing.
-    try {
-        return create_listing();
-    } catch (...) {
-        return 0;
-    }
-}
+int32_t create_command(void*, int32_t) { return run_guarded(create_listing); }

@@ -46,10 +46,4 @@ int32_t delete_listing() {
 }
 }  // namespace
 
-int32_t delete_command(void*, int32_t) {
-    try {
-        return delete_listing();
-    } catch (...) {
-        return 0;
-    }
-}
+int32_t delete_command(void*, int32_t) { return run_guarded(delete_listing); }

@@ -186,10 +186,4 @@ int32_t export_listing() {
 
 }  // namespace
 
-int32_t export_command(void*, int32_t) {
-    try {
-        return export_listing();
-    } catch (...) {
-        return 0;
-    }
-}
+int32_t export_command(void*, int32_t) { return run_guarded(export_listing); }

@@ -145,10 +145,4 @@ int32_t update_all() {
 }
 }  // namespace
 
-int32_t update_command(void*, int32_t) {
-    try {
-        return update_all();
-    } catch (...) {
-        return 0;
-    }
-}
+int32_t update_command(void*, int32_t) { return run_guarded(update_all); }
