@@ -14,20 +14,13 @@
 namespace {
 
 int32_t delete_listing() {
-    show_message("USER Select table to delete");
-    KelSelectRecord* records = nullptr;
-    if (kel_select("dwg_table", 1, &records, 0, 0) < 1 || records == nullptr) return 0;
-    const KelSelectRecord picked = records[0];
+    const PickedListing pick = pick_listing("USER Select table to delete");
+    if (pick.outcome != PickedListing::Outcome::found) return pick.outcome == PickedListing::Outcome::none ? 0 : 1;
+    const KelMdl drawing = pick.drawing;
+    const ListingSurvey& survey = pick.survey;
+    const StoredListing& self = pick.listing;
+    const std::vector<int32_t>& tables = pick.tables;
 
-    KelMdl drawing = nullptr;
-    if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 0;
-    const ListingSurvey survey = listings_survey(drawing);
-    const StoredListing* found = listing_of_picked_table(survey, picked.item_id);
-    if (found == nullptr) return 1;
-    const StoredListing& self = *found;
-    const std::vector<int32_t> tables = tables_of_picked_listing(survey, self);
-
-    highlight_listing(tables, survey, self, picked);
     show_message("USER Really delete listing? |||No");
     int answer = 0;
     if (ask_yes_no(message_file(), "no", &answer) == KEL_TK_MSG_USER_QUIT || answer == 0) {

@@ -129,22 +129,16 @@ void not_written(const std::u16string& file, const std::string& reason) {
 }
 
 int32_t export_listing() {
-    show_message("USER Select table to export");
-    KelSelectRecord* records = nullptr;
-    if (kel_select("dwg_table", 1, &records, 0, 0) < 1 || records == nullptr) return 0;
-    const KelSelectRecord picked = records[0];
-
-    KelMdl drawing = nullptr;
-    if (KelMdlCurrentGet(&drawing) != KEL_TK_NO_ERROR || drawing == nullptr) return 0;
-    const ListingSurvey survey = listings_survey(drawing);
-    const StoredListing* found = listing_of_picked_table(survey, picked.item_id);
-    if (found == nullptr) {
+    const PickedListing pick = pick_listing("USER Select table to export");
+    if (pick.outcome == PickedListing::Outcome::none) return 0;
+    if (pick.outcome == PickedListing::Outcome::no_listing) {
         show_message("USER The picked table belongs to no listing.");
         return 1;
     }
-    const StoredListing& self = *found;
-    const std::vector<int32_t> tables = tables_of_picked_listing(survey, self);
-    highlight_listing(tables, survey, self, picked);
+    const KelMdl drawing = pick.drawing;
+    const ListingSurvey& survey = pick.survey;
+    const StoredListing& self = pick.listing;
+    const std::vector<int32_t>& tables = pick.tables;
 
     const std::u16string offered = default_file_name(drawing, self);
     show_message("USER File name for the chart : |||%0w", offered.c_str());

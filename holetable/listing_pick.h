@@ -1,4 +1,4 @@
-// What Delete and Export share: the listing of a table the drafter picked, and showing it highlighted.
+// What Delete and Export share: the listing of a table the drafter picked, shown highlighted.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,20 @@
 
 #include "stored_listings.h"
 
-// The first listing whose range holds the picked table and that owns it, or that another record claims
-// it with alike; null when none does. A damaged range that merely reaches another listing's table does
-// not count.
-const StoredListing* listing_of_picked_table(const ListingSurvey& survey, int32_t table);
+// A listing the drafter picked by one of its tables.
+struct PickedListing {
+    enum class Outcome { none, no_listing, found };
+    Outcome outcome = Outcome::none;  // none: the pick was cancelled, or there is no current drawing
+    KelMdl drawing = nullptr;
+    ListingSurvey survey;
+    StoredListing listing{};
+    // The listing's own tables and those it and another record claim alike, in id order, so that a
+    // listing whose table a damaged record names too can still be seen and handled.
+    std::vector<int32_t> tables;
+};
 
-// The tables that go with the listing, in id order: its own, and those that it and another record
-// claim alike, so that a listing whose table a damaged record names too can still be seen and handled.
-std::vector<int32_t> tables_of_picked_listing(const ListingSurvey& survey, const StoredListing& self);
-
-// Highlights the tables and, for holes, the listing's labels, through a copy of the host's record of
-// the pick with the item's type and id rewritten.
-void highlight_listing(const std::vector<int32_t>& tables, const ListingSurvey& survey, const StoredListing& self,
-                       const KelSelectRecord& picked);
+// Shows the prompt (a key of the message file) and takes the picked table. Its listing is the first
+// whose range holds the table and that owns it, or claims it alike with another record: a damaged
+// range that merely reaches another listing's table does not count. The listing's tables and, for
+// holes, its labels are then highlighted.
+PickedListing pick_listing(const char* prompt);

@@ -15,39 +15,8 @@ namespace kel::host {
 
 namespace {
 
-constexpr bool adds_context(Variant v) {
-    switch (v) {
-        case Variant::caller_handle:
-        case Variant::caller_handle_menu_dir:
-        case Variant::caller_handle_text_dir:
-        case Variant::caller_handle_text_dir_no_result:
-        case Variant::unchanged:
-        case Variant::unchanged_zero_on_miss:
-            return false;
-        default:
-            return true;
-    }
-}
-
-constexpr bool adds_directory(Variant v) {
-    switch (v) {
-        case Variant::text_dir:
-        case Variant::menu_dir:
-        case Variant::caller_handle_menu_dir:
-        case Variant::caller_handle_text_dir:
-        case Variant::caller_handle_text_dir_no_result:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The first word is the host context handle: the binding's, or the caller's own.
 bool has_context_word(Variant v) { return v != Variant::unchanged && v != Variant::unchanged_zero_on_miss; }
-
-constexpr std::size_t host_words(Variant v, std::size_t words) {
-    return words + (adds_context(v) ? 1 : 0) + (adds_directory(v) ? 1 : 0);
-}
 
 kel_word call_unmodelled(const char* name, const kel_word* words, std::size_t count);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -28,6 +29,40 @@ enum class Variant {
     unchanged,
     unchanged_zero_on_miss,
 };
+
+// Whether the binding puts the kept host context handle in front of the caller's words.
+constexpr bool adds_context(Variant v) {
+    switch (v) {
+        case Variant::caller_handle:
+        case Variant::caller_handle_menu_dir:
+        case Variant::caller_handle_text_dir:
+        case Variant::caller_handle_text_dir_no_result:
+        case Variant::unchanged:
+        case Variant::unchanged_zero_on_miss:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// Whether it adds the add-in's text or menu directory among them.
+constexpr bool adds_directory(Variant v) {
+    switch (v) {
+        case Variant::text_dir:
+        case Variant::menu_dir:
+        case Variant::caller_handle_menu_dir:
+        case Variant::caller_handle_text_dir:
+        case Variant::caller_handle_text_dir_no_result:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Words the host receives for a binding of n caller words.
+constexpr std::size_t host_words(Variant v, std::size_t n) {
+    return n + (adds_context(v) ? 1 : 0) + (adds_directory(v) ? 1 : 0);
+}
 
 }  // namespace kel
 
