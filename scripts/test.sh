@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 export PRESETS="${PRESETS:-default i386 asan fuzz windows}"
 bash scripts/setup.sh
 
+# The run leaves the sources as it found them: whatever it writes goes under build/.
+tree_state() { git status --porcelain --untracked-files=all 2>/dev/null || true; }
+tree_before=$(tree_state)
+
 presets=(${PRESETS})
 jobs=$(nproc)
 logs=$(mktemp -d)
@@ -31,4 +35,10 @@ for preset in "${presets[@]}"; do
         sort -rn | sed -n '1,5s/^/   /p'
     times+=("$preset $((SECONDS - start)) s")
 done
+tree_after=$(tree_state)
+if [ "$tree_before" != "$tree_after" ]; then
+    echo "== the run changed the source tree (everything it writes belongs under build/):" >&2
+    diff <(echo "$tree_before") <(echo "$tree_after") | sed -n 's/^> /   /p' | head -50 >&2
+    exit 1
+fi
 printf '== time per preset: %s\n' "$(IFS=,; echo "${times[*]}" | sed 's/,/, /g')"
