@@ -27,18 +27,25 @@ int main(int argc, char** argv) {
     std::string svg_out, csv_dir;
     bool report = false;
     bool interactive = false;
+    bool no_script = false;
     std::string record;
     app.add_option("scenario", scenario, "scenario file (JSON); without one, the bundled sample runs");
     CLI::Option* addin_option = app.add_option("--addin", addin, "the add-in library")->capture_default_str();
     app.add_option("--drawing-in", drawing_in, "start from this saved drawing instead of the scenario's models");
     app.add_option("--drawing-out", drawing_out, "save the drawing here after a good run");
     app.add_option("--language", language, "language index handed to the add-in at start-up");
-    app.add_option("--svg", svg_out, "write the drawing's sheet as SVG here after a good run");
-    app.add_option("--csv", csv_dir, "write each stored listing's chart as a CSV file into this folder after a good run");
+    app.add_option("--svg", svg_out,
+                   "write the drawing's sheet as SVG here after a good run (interactive: kept current throughout)");
+    app.add_option("--csv", csv_dir,
+                   "write each stored listing's chart as a CSV file into this folder after a good run "
+                   "(interactive: kept current throughout)");
     app.add_flag("--report", report, "print a report of the stored listings after the transcript");
     app.add_flag("--interactive", interactive,
                  "once the scenario's script is used up, ask the user at the terminal (the dialogue goes to the "
                  "error stream, the transcript to the output stream as it happens)");
+    app.add_flag("--no-script", no_script,
+                 "play none of the scenario's script: with --interactive, the terminal answers from the add-in's "
+                 "first request on");
     app.add_option("--record", record,
                    "after a good run, write the scenario that plays it again here, and its transcript beside it "
                    "(.txt in place of the extension)")
@@ -63,8 +70,20 @@ int main(int argc, char** argv) {
                       << "): name the add-in library with --addin PATH\n";
             return exit_startup;
         }
-        // Interactive, the transcript is shown as it happens.
-        if (interactive) session.set_interactive(std::cin, std::cout, std::cerr);
+        if (no_script) session.leave_out_script();
+        // Interactive, the transcript is shown as it happens, and the sheet and charts are kept
+        // current for a viewer beside the terminal.
+        if (interactive) {
+            session.set_interactive(std::cin, std::cout, std::cerr);
+            session.keep_current(svg_out, csv_dir);
+            if (!svg_out.empty()) {
+                std::cerr << "the sheet is kept current in " << std::filesystem::absolute(svg_out).string()
+                          << ": keep it open in a browser or viewer and reload it after each command\n";
+            }
+            if (!csv_dir.empty()) {
+                std::cerr << "the charts are kept current in " << std::filesystem::absolute(csv_dir).string() << "\n";
+            }
+        }
         kelmar::Outcome outcome = session.run(addin);
         if (!interactive) {
             for (const std::string& line : session.transcript()) std::cout << line << "\n";

@@ -106,6 +106,16 @@ public:
     // happens. Before the run (throw ScenarioError); the streams must outlive it.
     void set_interactive(std::istream& in, std::ostream& transcript, std::ostream& dialogue);
 
+    // Plays none of the scenario's script: the user (at a terminal) answers the add-in's first request.
+    // Before the run (throw ScenarioError); the record then holds only what was played.
+    void leave_out_script();
+    // In an interactive session, writes the sheet's SVG to `svg_path` and the charts into `csv_dir`
+    // (either may be empty) before every request at the terminal, so that what a person keeps open
+    // beside it shows the drawing as it stands. Paths relative to the caller's working folder. Before
+    // the run, after set_interactive (throw ScenarioError); a file that cannot be written is told on
+    // the dialogue stream.
+    void keep_current(const std::string& svg_path, const std::string& csv_dir);
+
     // Runs the add-in once: load, start-up, its entry, shut-down, unload. A session runs once.
     Outcome run(const std::string& addin_path);
 

@@ -1,6 +1,10 @@
-// Where the built libraries and the bundled scenarios lie. Only build_paths.cpp is compiled with these
-// paths, so that every other test file compiles the same in any clone and a compiler cache shares it.
+// Where the built libraries, programs and the bundled scenarios lie, and how a test starts a program
+// of this build. Only build_paths.cpp is compiled with these paths, so that every other test file
+// compiles the same in any clone and a compiler cache shares it.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace build_paths {
 const char* holetable_addin();
@@ -12,4 +16,11 @@ const char* examples_dir();
 const char* marker_none();
 const char* marker_own_version();
 const char* marker_across_the_year();
+// The emulator program and the kit's sample add-in built beside the tests.
+const char* kelmar_program();
+const char* sample_addin();
+// The command line that starts a program of this build with its arguments: through the build's
+// emulator first (qemu-i386, Wine) where its programs do not run on this machine by themselves.
+// Every program a test starts is started so.
+std::vector<std::string> command(const std::string& program, const std::vector<std::string>& arguments);
 }  // namespace build_paths

@@ -364,7 +364,9 @@ TEST(InteractiveSession, TheTranscriptIsRecordedBesideTheScenarioWithTheExtensio
 // with CR LF made LF.
 class AtTerminal {
 public:
-    explicit AtTerminal(const std::vector<std::string>& argv) {
+    // Starts a program of this build with its arguments, as the build runs its programs.
+    AtTerminal(const std::string& program, const std::vector<std::string>& arguments) {
+        const std::vector<std::string> argv = build_paths::command(program, arguments);
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
         const char* name = ptsname(master_);
@@ -384,7 +386,7 @@ public:
             dup2(fd, 2);
             if (fd > 2) close(fd);
             close(master_);
-            execv(args[0], args.data());
+            execvp(args[0], args.data());
             _exit(127);
         }
     }
@@ -453,16 +455,6 @@ private:
     std::optional<int> exit_code_;
 };
 
-struct SampleAtTerminal {
-    std::string kelmar, addin;
-};
-
-// The kelmar program beside the test programs and the kit's sample add-in built for these tests.
-SampleAtTerminal sample_paths() {
-    const std::filesystem::path build = std::filesystem::path(build_paths::holetable_addin()).parent_path().parent_path();
-    return {(build / "bin" / "kelmar").string(), (build / "addin-sample" / "holecount.so").string()};
-}
-
 // The sample's plate without its script: the terminal plays the user from the start.
 std::string sample_base(const TempDir& dir) {
     json base = json::parse(file_text(std::string(build_paths::examples_dir()) + "/addin-sample/scenarios/plate.json"));
@@ -471,12 +463,10 @@ std::string sample_base(const TempDir& dir) {
 }
 
 TEST(InteractiveProgram, ASessionAtATerminalIsRecordedAndPlaysAgainWithTheSameTranscript) {
-    const SampleAtTerminal paths = sample_paths();
-    ASSERT_TRUE(std::filesystem::exists(paths.kelmar) && std::filesystem::exists(paths.addin))
-        << "build the targets kelmar and holecount: " << paths.kelmar << ", " << paths.addin;
+    const std::string addin = build_paths::sample_addin();
     TempDir dir;
     const std::string record = dir.path() + "/session.json";
-    AtTerminal kelmar({paths.kelmar, sample_base(dir), "--addin", paths.addin, "--interactive", "--record", record});
+    AtTerminal kelmar(build_paths::kelmar_program(), {sample_base(dir), "--addin", addin, "--interactive", "--record", record});
     ASSERT_TRUE(kelmar.started());
 
     // Each answer, and the dialogue that must come before the program asks again.
@@ -505,16 +495,15 @@ TEST(InteractiveProgram, ASessionAtATerminalIsRecordedAndPlaysAgainWithTheSameTr
               std::string::npos)
         << transcript;
     auto again = kelmar::Session::from_file(record);
-    ASSERT_EQ(again.run(paths.addin), kelmar::Outcome::ok) << again.error();
+    ASSERT_EQ(again.run(addin), kelmar::Outcome::ok) << again.error();
     EXPECT_EQ(joined(again.transcript()), transcript);
 }
 
 TEST(InteractiveProgram, TheEndOfInputEndsTheRunWithoutARecord) {
-    const SampleAtTerminal paths = sample_paths();
-    ASSERT_TRUE(std::filesystem::exists(paths.kelmar) && std::filesystem::exists(paths.addin));
     TempDir dir;
     const std::string record = dir.path() + "/session.json";
-    AtTerminal kelmar({paths.kelmar, sample_base(dir), "--addin", paths.addin, "--interactive", "--record", record});
+    AtTerminal kelmar(build_paths::kelmar_program(),
+                      {sample_base(dir), "--addin", build_paths::sample_addin(), "--interactive", "--record", record});
     ASSERT_TRUE(kelmar.started());
     ASSERT_TRUE(kelmar.wait_for("pick> ")) << kelmar.output();
     kelmar.type("\x04");  // the terminal's end of input
@@ -524,6 +513,48 @@ TEST(InteractiveProgram, TheEndOfInputEndsTheRunWithoutARecord) {
         << kelmar.output();
     EXPECT_NE(kelmar.output().find("UsrHoleCount returned 1\nshut down\n"), std::string::npos) << kelmar.output();
     EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+// A drafter at the terminal keeps the sheet open beside it: the scenario's own script is left out, the
+// point is asked with the places of the views, and the sheet and the charts show the chart of a Create
+// as soon as the add-in is back at its menu, long before the session ends.
+TEST(InteractiveProgram, TheSheetAndChartsAreCurrentAfterEachCommand) {
+    TempDir dir;
+    const std::string svg = dir.path() + "/sheet.svg", charts = dir.path() + "/charts";
+    const std::string record = dir.path() + "/session.json";
+    AtTerminal kelmar(build_paths::kelmar_program(),
+                      {std::string(build_paths::examples_dir()) + "/plate.json", "--addin", build_paths::holetable_addin(),
+                       "--no-script", "--interactive", "--svg", svg, "--csv", charts, "--record", record});
+    ASSERT_TRUE(kelmar.started());
+    ASSERT_TRUE(kelmar.wait_for("pick> ")) << kelmar.output();
+    EXPECT_NE(kelmar.output().find("the sheet is kept current in " + svg), std::string::npos) << kelmar.output();
+    EXPECT_EQ(kelmar.output().find("pick \"Hole Table\""), std::string::npos) << "nothing played yet";
+    EXPECT_EQ(file_text(svg).find("Hole Chart"), std::string::npos);
+    EXPECT_NE(file_text(svg).find("data-view=\"1\""), std::string::npos) << "the sheet is there from the start";
+
+    const std::pair<const char*, const char*> create[] = {
+        {"Create\n", "pick> "}, {"Holes\n", "select> "}, {"1\n", "point> "}, {"160 215\n", "pick> "}};
+    for (const auto& [typed, then] : create) {
+        const std::size_t from = kelmar.output().size();
+        kelmar.type(typed);
+        ASSERT_TRUE(kelmar.wait_for(then, from)) << typed << kelmar.output().substr(from);
+        if (std::string(then) == "point> ") {
+            EXPECT_NE(kelmar.output().find("  view \"TOP\" (id 1): x ", from), std::string::npos)
+                << kelmar.output().substr(from);
+        }
+    }
+    EXPECT_NE(file_text(svg).find("Hole Chart"), std::string::npos) << "the Create is on the sheet at the next request";
+    EXPECT_NE(file_text(charts + "/listing-1-TOP.csv").find("Hole No."), std::string::npos);
+
+    kelmar.type("Hole Table\n");
+    ASSERT_EQ(kelmar.exit_code(), 0) << kelmar.output();
+    const json recorded = json::parse(file_text(record));
+    ASSERT_FALSE(recorded["script"].empty());
+    EXPECT_EQ(recorded["script"][0], json::parse(R"({"menu": "Hole Table", "pick": "Create"})"))
+        << "the scenario's own script was left out, and is not in the record";
+    auto again = kelmar::Session::from_file(record);
+    ASSERT_EQ(again.run(build_paths::holetable_addin()), kelmar::Outcome::ok) << again.error();
+    EXPECT_EQ(joined(again.transcript()), file_text(dir.path() + "/session.txt"));
 }
 
 #else

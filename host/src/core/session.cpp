@@ -28,6 +28,7 @@
 #include "host/src/core/text_util.h"
 #include "host/src/core/unmodelled.h"
 #include "host/src/export/export_source.h"
+#include "host/src/export/svg.h"
 #include "host/src/ui/interactive.h"
 #include "host/src/ui/text_files.h"
 
@@ -139,7 +140,10 @@ struct Session::State {
     std::string source;
     std::optional<std::string> drawing_source;
     bool language_set = false;
+    bool script_left_out = false;
     std::unique_ptr<kh::Terminal> terminal;  // the user at a terminal, once the script is used up
+    std::string current_svg, current_csv;   // absolute; kept current for the person at the terminal
+    std::string last_output_error;          // told once, not at every request
 
     std::unique_ptr<kh::Host> host;
     Outcome outcome = Outcome::not_run;
@@ -403,6 +407,24 @@ void Session::set_interactive(std::istream& in, std::ostream& transcript, std::o
     state_->terminal = std::make_unique<kh::Terminal>(in, transcript, dialogue);
 }
 
+void Session::leave_out_script() {
+    if (state_->host) throw ScenarioError("a script is left out before the run");
+    state_->script.clear();
+    state_->script_left_out = true;
+}
+
+void Session::keep_current(const std::string& svg_path, const std::string& csv_dir) {
+    State& st = *state_;
+    if (!st.terminal) throw ScenarioError("files are kept current in an interactive session");
+    if (st.host) throw ScenarioError("files are kept current from the start of the run");
+    // The run works in its own folder: a path given relative to the caller's must stay the caller's.
+    auto absolute = [](const std::string& p) {
+        return p.empty() ? p : std::filesystem::absolute(p).lexically_normal().string();
+    };
+    st.current_svg = absolute(svg_path);
+    st.current_csv = absolute(csv_dir);
+}
+
 Outcome Session::run(const std::string& addin_path) {
     State& st = *state_;
     if (st.outcome != Outcome::not_run || st.host) throw ScenarioError("a session runs once");
@@ -411,11 +433,37 @@ Outcome Session::run(const std::string& addin_path) {
     host.answers = st.answers;
     kh::Host::Scope scope(host);
     if (st.fault_at_call) host.set_fault_at_call(*st.fault_at_call);
-    if (st.terminal) host.set_live_user(st.terminal.get());
+    if (st.terminal) {
+        host.set_live_user(st.terminal.get());
+        kh::Terminal::Sheet sheet;
+        sheet.places = [this] {
+            kh::ExportSource src = export_source();
+            const kh::Model* m = src.db.current();
+            return kh::sheet_places(src, m != nullptr && m->type == "drawing" ? m : nullptr);
+        };
+        if (!st.current_svg.empty() || !st.current_csv.empty()) {
+            sheet.write = [this, &dialogue = st.terminal->dialogue()] {
+                State& s = *state_;
+                std::string why;
+                try {
+                    if (!s.current_svg.empty()) write_svg(s.current_svg);
+                    if (!s.current_csv.empty()) (void)write_csv(s.current_csv);
+                } catch (const OutputError& e) {
+                    why = e.what();
+                }
+                if (!why.empty() && why != s.last_output_error) dialogue << "  " << why << "\n";
+                s.last_output_error = why;
+            };
+        }
+        st.terminal->show_sheet(std::move(sheet));
+    }
 
     auto finish = [&](Outcome outcome, std::string error) {
         host.release_leftovers();
-        if (st.terminal) st.terminal->show_transcript(host);
+        if (st.terminal) {
+            st.terminal->show_transcript(host);
+            st.terminal->show_sheet({});  // its functions are this run's
+        }
         st.outcome = outcome;
         st.error = std::move(error);
         return outcome;
@@ -593,6 +641,7 @@ std::string Session::recorded_scenario() const {
     }
     if (st.language_set) out["handshake"]["language"] = st.handshake.language;
     if (st.fault_at_call) out["fault_at_call"] = *st.fault_at_call;
+    if (st.script_left_out) out.erase("script");
     ojson script = out.contains("script") ? out["script"] : ojson::array();
     const auto& steps = st.host->steps();
     for (std::size_t i = script.size(); i < steps.size(); ++i) script.push_back(ojson::parse(steps[i].text));

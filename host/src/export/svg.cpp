@@ -130,6 +130,8 @@ public:
         return body_;
     }
     const Box& extent() const { return extent_; }
+    // Where each view's frame and each table lie, in the order drawn.
+    const std::vector<std::pair<std::string, Box>>& places() const { return places_; }
 
 private:
     bool highlighted(int32_t type, int32_t id) const {
@@ -248,6 +250,9 @@ private:
         g += "<rect class=\"frame\"" + at("x", "y", box.x0, box.y1) + " width=\"" + num(box.x1 - box.x0) +
              "\" height=\"" + num(box.y1 - box.y0) + "\"/>\n";
         extent_.add(box);
+        places_.emplace_back("view " + (v.named && !v.name.empty() ? in_quotes(v.name) + " (id " + std::to_string(v.id) + ")"
+                                                                   : std::to_string(v.id)),
+                             box);
         if (v.named && !v.name.empty()) {
             double x = (box.x0 + box.x1) / 2, y = box.y0 - 1.3 * default_text_height;
             g += text_element(" class=\"view-name\" text-anchor=\"middle\"", x, y, default_text_height, {v.name});
@@ -263,6 +268,11 @@ private:
                         attr("data-table", std::to_string(t.id)) + ">\n";
         const std::vector<const Model*> models = table_reference_models(src_.db, drawing_, listings_, t.id);
         const MergeMap merges(t);
+        Box box;
+        box.add(t.corner[0], t.corner[1]);
+        box.add(t.corner[0] + span_length(t.widths, 0, t.widths.size()),
+                t.corner[1] - span_length(t.heights, 0, t.heights.size()));
+        places_.emplace_back("table " + std::to_string(t.id), box);
         double top = t.corner[1];
         for (std::size_t r = 0; r < t.heights.size(); ++r) {
             const double h = t.heights[r];
@@ -328,7 +338,37 @@ private:
     std::vector<kelmar::ListingInfo> listings_;
     std::string body_;
     Box extent_;
+    std::vector<std::pair<std::string, Box>> places_;
 };
+
+// The sheet as drawn: its content and the box around it, with the margin.
+struct Sheet {
+    std::string body, title;
+    Box extent;
+    std::vector<std::pair<std::string, Box>> places;
+};
+
+Sheet sheet_of(const ExportSource& source, const Model* drawing) {
+    Sheet sheet;
+    if (drawing != nullptr && drawing->type == "drawing") {
+        Picture picture(source, *drawing);
+        sheet.body = picture.draw();
+        sheet.extent = picture.extent();
+        sheet.places = picture.places();
+        sheet.title = drawing->name;
+    }
+    Box& extent = sheet.extent;
+    if (extent.empty()) {
+        extent.add(0, 0);
+        extent.add(10, 10);
+    }
+    extent.x0 -= sheet_margin, extent.y0 -= sheet_margin, extent.x1 += sheet_margin, extent.y1 += sheet_margin;
+    return sheet;
+}
+
+std::string spans(const Box& b) {
+    return "x " + num(b.x0) + " to " + num(b.x1) + ", y " + num(b.y0) + " to " + num(b.y1);
+}
 
 const char* const style = R"(<style>
 text { font-family: 'DejaVu Sans', 'Liberation Sans', Arial, sans-serif; fill: #000; }
@@ -369,20 +409,8 @@ std::string xml_escaped(std::string_view utf8) {
 }
 
 std::string sheet_svg(const ExportSource& source, const Model* drawing) {
-    std::string body;
-    Box extent;
-    std::string title;
-    if (drawing != nullptr && drawing->type == "drawing") {
-        Picture picture(source, *drawing);
-        body = picture.draw();
-        extent = picture.extent();
-        title = drawing->name;
-    }
-    if (extent.empty()) {
-        extent.add(0, 0);
-        extent.add(10, 10);
-    }
-    extent.x0 -= sheet_margin, extent.y0 -= sheet_margin, extent.x1 += sheet_margin, extent.y1 += sheet_margin;
+    const Sheet sheet = sheet_of(source, drawing);
+    const Box& extent = sheet.extent;
     const double w = extent.x1 - extent.x0, h = extent.y1 - extent.y0;
     const double k = std::min(px_per_unit, largest_picture_px / std::max(w, h));
     std::ostringstream out;
@@ -390,11 +418,18 @@ std::string sheet_svg(const ExportSource& source, const Model* drawing) {
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << num(extent.x0) << " " << num(-extent.y1) << " "
         << num(w) << " " << num(h) << "\" width=\"" << num(std::ceil(w * k)) << "\" height=\"" << num(std::ceil(h * k))
         << "\">\n"
-        << "<title>" << xml_escaped(title) << "</title>\n"
+        << "<title>" << xml_escaped(sheet.title) << "</title>\n"
         << style << "<rect class=\"sheet\"" << at("x", "y", extent.x0, extent.y1) << " width=\"" << num(w)
         << "\" height=\"" << num(h) << "\" fill=\"#fff\"/>\n"
-        << body << "</svg>\n";
+        << sheet.body << "</svg>\n";
     return out.str();
+}
+
+std::string sheet_places(const ExportSource& source, const Model* drawing) {
+    const Sheet sheet = sheet_of(source, drawing);
+    std::string out = "the sheet as drawn: " + spans(sheet.extent) + " (y up)\n";
+    for (const auto& [what, box] : sheet.places) out += "  " + what + ": " + spans(box) + "\n";
+    return out;
 }
 
 }  // namespace kel::host

@@ -22,6 +22,10 @@ inline constexpr double default_text_height = 0.7;
 // The SVG of a drawing; a drawing of nothing (or none) gives an empty sheet.
 std::string sheet_svg(const ExportSource& source, const Model* drawing);
 
+// Where things lie on the sheet the SVG shows, a line each: the sheet's box, then each view's frame
+// and each table, in sheet units with y up.
+std::string sheet_places(const ExportSource& source, const Model* drawing);
+
 // A text for XML content or a quoted attribute: & < > " ' escaped, characters XML cannot hold left
 // out, bytes that are not UTF-8 replaced.
 std::string xml_escaped(std::string_view utf8);

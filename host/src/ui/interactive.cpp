@@ -345,7 +345,9 @@ void Terminal::show_request(const Request& r, Host& h) {
             }
             break;
         case Request::Kind::point:
-            dialogue_ << "the add-in asks for a point on the sheet\ntype its coordinates, x y; c cancels\n";
+            dialogue_ << "the add-in asks for a point on the sheet\n";
+            if (sheet_.places) dialogue_ << sheet_.places();
+            dialogue_ << "type its coordinates, x y; c cancels\n";
             break;
     }
 }
@@ -484,6 +486,8 @@ std::optional<ojson> Terminal::read_answer(const Request& r, Host& h, const std:
 
 std::optional<ojson> Terminal::step(const Request& request, Host& host) {
     show_transcript(host);
+    // Every command the add-in finished, and every edit, is in the files before the person answers.
+    if (sheet_.write) sheet_.write();
     if (!asked_again_) show_request(request, host);
     asked_again_ = false;
     for (;;) {

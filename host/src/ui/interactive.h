@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +26,16 @@ public:
 
     std::optional<nlohmann::ordered_json> step(const Request& request, Host& host) override;
     void refused(const std::string& why) override;
+
+    // What the person keeps open beside the terminal: `write` brings the sheet and chart files up to
+    // date before each request, and `places` tells where the views and tables lie when a point is
+    // asked for.
+    struct Sheet {
+        std::function<void()> write;
+        std::function<std::string()> places;
+    };
+    void show_sheet(Sheet sheet) { sheet_ = std::move(sheet); }
+    std::ostream& dialogue() { return dialogue_; }
     // Shows the transcript lines that came since the last ones shown.
     void show_transcript(const Host& host);
 
@@ -42,6 +54,7 @@ private:
     // The host asks again for the step it refused or for what follows an edit or a file step: the
     // request stays.
     bool asked_again_ = false;
+    Sheet sheet_;
 };
 
 }  // namespace kel::host
