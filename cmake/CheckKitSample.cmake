@@ -1,7 +1,8 @@
 # Makes the kit's package of a build tree, unpacks it into a fresh folder, and builds the sample add-in
 # the kit carries from a copy of it, with the kit's own toolchain file for the build tree's target (so
 # nothing of the kit's sources is used) and the build tree's build type, as an add-in engineer would by
-# the guide; then runs the sample's own scenario tests.
+# the guide; then runs the sample's own scenario tests and fault sweep. Then builds, alike, the tests'
+# add-in with a planted fault (tests/host/sweep_fixture) and expects the kit's fault sweep to find it.
 #   -DBUILD_DIR=  -DWORK=  -DGENERATOR=  -DBUILD_TYPE=
 #   [-DMAKE_PROGRAM=] [-DTOOLCHAIN=] [-DCOMPILER=] [-DSANITIZE_FLAGS=] [-DWINE_PREFIX=]
 foreach(v BUILD_DIR WORK GENERATOR BUILD_TYPE)
@@ -38,28 +39,43 @@ foreach(f share/doc/kelmar/writing-an-addin.md share/doc/kelmar/FORMAT.md share/
 endforeach()
 file(COPY ${kit}/share/doc/kelmar/addin-sample/ DESTINATION ${WORK}/holecount)
 
-set(args -S ${WORK}/holecount -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-    -DCMAKE_PREFIX_PATH=${kit})
+set(options -G ${GENERATOR} -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${kit})
 if(MAKE_PROGRAM)
-  list(APPEND args -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+  list(APPEND options -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
 endif()
 if(TOOLCHAIN)
   get_filename_component(toolchain_name ${TOOLCHAIN} NAME)
-  list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${kit}/share/kelmar/toolchains/${toolchain_name})
+  list(APPEND options -DCMAKE_TOOLCHAIN_FILE=${kit}/share/kelmar/toolchains/${toolchain_name})
 elseif(COMPILER)
-  list(APPEND args -DCMAKE_CXX_COMPILER=${COMPILER})
+  list(APPEND options -DCMAKE_CXX_COMPILER=${COMPILER})
 endif()
 if(SANITIZE_FLAGS)
   # The kit's library was built with them: whatever links it needs their run-time libraries.
   foreach(kind CXX_FLAGS EXE_LINKER_FLAGS MODULE_LINKER_FLAGS SHARED_LINKER_FLAGS)
-    list(APPEND args "-DCMAKE_${kind}=${SANITIZE_FLAGS}")
+    list(APPEND options "-DCMAKE_${kind}=${SANITIZE_FLAGS}")
   endforeach()
 endif()
 if(WINE_PREFIX)
   # The build tree's Wine prefix, made once already; a new one would take a minute to make.
-  list(APPEND args -DKELMAR_WINE_PREFIX=${WINE_PREFIX})
+  list(APPEND options -DKELMAR_WINE_PREFIX=${WINE_PREFIX})
 endif()
-run("configuring the sample" ${CMAKE_COMMAND} ${args})
+run("configuring the sample" ${CMAKE_COMMAND} -S ${WORK}/holecount -B ${WORK}/build ${options})
 run("building the sample" ${CMAKE_COMMAND} --build ${WORK}/build)
 run("the sample's tests" ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure --no-tests=error)
 message(STATUS "the sample built and played against the kit unpacked in ${kit}")
+
+# The planted fault: the scenario plays, and the sweep names the run that asks for row -1.
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/../tests/host/sweep_fixture/ DESTINATION ${WORK}/rownotes)
+run("configuring the add-in with a planted fault" ${CMAKE_COMMAND} -S ${WORK}/rownotes -B ${WORK}/rownotes-build
+    ${options})
+run("building the add-in with a planted fault" ${CMAKE_COMMAND} --build ${WORK}/rownotes-build)
+run("the scenario of the add-in with a planted fault" ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/rownotes-build
+    --output-on-failure -R "^rownotes.table$")
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/rownotes-build --output-on-failure
+                        -R "^rownotes.table.fault_sweep$"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+if(rc EQUAL 0 OR NOT flat MATCHES "host call [0-9]+ \\(fault keldrw_count_table_rows host call [0-9]+: KEL_TK_GENERAL_ERROR\\): error keldrw_get_table_cell_note_id:")
+  message(FATAL_ERROR "the fault sweep did not name the planted fault (${rc}):\n${out}")
+endif()
+message(STATUS "the fault sweep found the planted fault")

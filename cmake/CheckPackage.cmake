@@ -59,7 +59,7 @@ if(NOT found STREQUAL expected)
   message(FATAL_ERROR "${package_name} holds\n  ${found}\ninstead of\n  ${expected}")
 endif()
 
-execute_process(COMMAND ${RUNNER} ${KELMAR} --addin ${addin}/${LIBRARY_NAME} ${SCENARIO}
+execute_process(COMMAND ${RUNNER} ${KELMAR} --addin ${addin}/${LIBRARY_NAME} --entry UsrHoleTable ${SCENARIO}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the unpacked add-in did not play ${SCENARIO} (exit ${rc}):\n${out}\n${err}")

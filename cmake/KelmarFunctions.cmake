@@ -15,15 +15,27 @@
 #   kelmar_add_addin_text(<name> LANGUAGE <folder> FILES <file>...)
 #     Text files of the add-in <name> for the language folder <folder> (as text/<folder>/).
 #
-#   kelmar_add_scenario_test(NAME <test> ADDIN <name> SCENARIO <file> [TRANSCRIPT <file>] [REPORT])
+#   kelmar_add_scenario_test(NAME <test> ADDIN <name> SCENARIO <file> [ENTRY <entry>] [TRANSCRIPT <file>]
+#                            [LOG <file>] [REPORT])
 #     A test that plays the scenario through kelmar (Kelmar::kelmar) against the add-in. It fails when
 #     the script does not fit what the add-in does, when the add-in misuses the host or leaves host
-#     memory held, and, with TRANSCRIPT, when what kelmar prints (the transcript, and with REPORT the
-#     report of the hole-table listings after it) differs from the file, showing the differences as a
-#     unified diff. Cross builds run kelmar through CMAKE_CROSSCOMPILING_EMULATOR. Each run plays in a
-#     working folder of the test's own, <test as a C identifier>.work in the current binary folder,
-#     removed and made again first: a file the add-in writes there neither reaches another test nor is
-#     found by the next run.
+#     memory held, and, with TRANSCRIPT, when the transcript kelmar writes (with REPORT the report of
+#     the hole-table listings after it) differs from the file, showing the differences as a unified
+#     diff; with LOG, likewise when the runtime log the add-in writes (kelmar's output stream, kept
+#     apart from the transcript) differs from that file. ENTRY is the entry called where the scenario's
+#     "options.entry" names none; by default the add-in's entry, when kelmar_add_addin gave it one
+#     only. Cross builds run kelmar through CMAKE_CROSSCOMPILING_EMULATOR. Each run plays in a working
+#     folder of the test's own, <test as a C identifier>.work in the current binary folder, removed and
+#     made again first: a file the add-in writes there neither reaches another test nor is found by
+#     the next run.
+#
+#   kelmar_add_fault_sweep_test(NAME <test> ADDIN <name> SCENARIO <file> [ENTRY <entry>])
+#     A test that plays the scenario once to count its host calls, then once per call with that call
+#     failing as the host fails it (`kelmar --fault-sweep`), each run in a process of its own. It fails,
+#     naming the call and what went wrong, when in any run the add-in misuses the host, leaves host
+#     arrays or (under LeakSanitizer) runtime memory behind, crashes or stops the runtime, or does not
+#     return from its entry and shut down as it does without the fault. ENTRY as above. It plays in
+#     <test as a C identifier>.work in the current binary folder.
 
 include_guard(GLOBAL)
 set(_KELMAR_FUNCTIONS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -88,7 +100,7 @@ using kel_usr_entry_fn_type = std::int32_t();
     set(component COMPONENT ${A_COMPONENT})
   endif()
   set_target_properties(${name} PROPERTIES KELMAR_INSTALL_DESTINATION ${destination}
-                        KELMAR_INSTALL_COMPONENT "${A_COMPONENT}")
+                        KELMAR_INSTALL_COMPONENT "${A_COMPONENT}" KELMAR_ENTRIES "${A_ENTRIES}")
   install(TARGETS ${name} LIBRARY DESTINATION ${destination} ${component})
   if(A_TEXT)
     # US English is also where every language without a folder of its own falls back.
@@ -133,28 +145,62 @@ function(kelmar_add_addin_text name)
   add_dependencies(${name}_text ${name}_text_${language})
 endfunction()
 
-function(kelmar_add_scenario_test)
-  cmake_parse_arguments(A "REPORT" "NAME;ADDIN;SCENARIO;TRANSCRIPT" "" ${ARGN})
+# A test of the add-in's scenario played by KelmarScenario.cmake: the arguments both kinds take
+# (NAME, ADDIN, SCENARIO, ENTRY), checked, and the script's own options (EXTRA, where @ID@ stands for
+# the test's name as a C identifier).
+function(_kelmar_add_play_test function)
+  # Quoted, so that an empty ENTRY stays a value.
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "NAME;ADDIN;SCENARIO;ENTRY" "EXTRA")
   if(NOT A_NAME OR NOT A_ADDIN OR NOT A_SCENARIO)
-    message(FATAL_ERROR "kelmar_add_scenario_test: NAME, ADDIN and SCENARIO are needed")
-  endif()
-  if(A_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "kelmar_add_scenario_test(${A_NAME}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
+    message(FATAL_ERROR "${function}: NAME, ADDIN and SCENARIO are needed")
   endif()
   get_filename_component(scenario ${A_SCENARIO} ABSOLUTE)
   string(MAKE_C_IDENTIFIER ${A_NAME} id)
-  set(compare)
-  if(A_TRANSCRIPT)
-    get_filename_component(transcript ${A_TRANSCRIPT} ABSOLUTE)
-    set(compare -DEXPECTED=${transcript} -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${id}.actual.txt)
+  # The entry called where the scenario names none: ENTRY, or the add-in's only one.
+  set(entry "${A_ENTRY}")
+  if(entry STREQUAL "" AND TARGET ${A_ADDIN})
+    get_target_property(entries ${A_ADDIN} KELMAR_ENTRIES)
+    list(LENGTH entries n)
+    if(entries AND n EQUAL 1)
+      set(entry ${entries})
+    endif()
   endif()
-  if(A_REPORT)
-    list(APPEND compare -DREPORT=ON)
-  endif()
+  string(REPLACE "@ID@" "${id}" options "${A_EXTRA}")
   add_test(NAME ${A_NAME}
            COMMAND ${CMAKE_COMMAND} -DKELMAR=$<TARGET_FILE:Kelmar::kelmar>
                    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-                   -DADDIN=$<TARGET_FILE:${A_ADDIN}> -DSCENARIO=${scenario}
-                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${id}.work ${compare}
+                   -DADDIN=$<TARGET_FILE:${A_ADDIN}> -DSCENARIO=${scenario} -DENTRY=${entry}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${id}.work ${options}
                    -P ${_KELMAR_FUNCTIONS_DIR}/KelmarScenario.cmake)
+endfunction()
+
+function(kelmar_add_scenario_test)
+  cmake_parse_arguments(A "REPORT" "NAME;ADDIN;SCENARIO;ENTRY;TRANSCRIPT;LOG" "" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kelmar_add_scenario_test(${A_NAME}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  set(options -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/@ID@.actual.txt
+              -DACTUAL_LOG=${CMAKE_CURRENT_BINARY_DIR}/@ID@.actual.log)
+  if(A_TRANSCRIPT)
+    get_filename_component(transcript ${A_TRANSCRIPT} ABSOLUTE)
+    list(APPEND options -DEXPECTED=${transcript})
+  endif()
+  if(A_LOG)
+    get_filename_component(log ${A_LOG} ABSOLUTE)
+    list(APPEND options -DEXPECTED_LOG=${log})
+  endif()
+  if(A_REPORT)
+    list(APPEND options -DREPORT=ON)
+  endif()
+  _kelmar_add_play_test(kelmar_add_scenario_test NAME "${A_NAME}" ADDIN "${A_ADDIN}" SCENARIO "${A_SCENARIO}"
+                        ENTRY "${A_ENTRY}" EXTRA ${options})
+endfunction()
+
+function(kelmar_add_fault_sweep_test)
+  cmake_parse_arguments(A "" "NAME;ADDIN;SCENARIO;ENTRY" "" ${ARGN})
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kelmar_add_fault_sweep_test(${A_NAME}): unknown arguments ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  _kelmar_add_play_test(kelmar_add_fault_sweep_test NAME "${A_NAME}" ADDIN "${A_ADDIN}" SCENARIO "${A_SCENARIO}"
+                        ENTRY "${A_ENTRY}" EXTRA -DSWEEP=ON)
 endfunction()

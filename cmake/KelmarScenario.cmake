@@ -1,7 +1,11 @@
-# Plays a scenario through the kelmar program with the add-in; with EXPECTED, compares what it prints
-# (the transcript, and with REPORT the report of the hole-table listings after it) with the transcript
-# kept beside the tests, the same on every system, and shows a difference as a unified diff.
-#   -DKELMAR=  -DADDIN=  -DSCENARIO=  [-DEXPECTED=  -DACTUAL=]  [-DREPORT=ON]  [-DEMULATOR=program;args]
+# Plays a scenario through the kelmar program with the add-in; with EXPECTED, compares the transcript
+# kelmar writes (and with REPORT the report of the hole-table listings after it) with the transcript
+# kept beside the tests, the same on every system, and shows a difference as a unified diff; with
+# EXPECTED_LOG, likewise the runtime log the add-in writes, which kelmar keeps apart from the transcript.
+# With SWEEP, plays the scenario's fault sweep instead (kelmar --fault-sweep).
+#   -DKELMAR=  -DADDIN=  -DSCENARIO=  [-DENTRY=]  [-DEXPECTED=  -DACTUAL=]  [-DEXPECTED_LOG=  -DACTUAL_LOG=]
+#   [-DREPORT=ON]  [-DSWEEP=ON]  [-DEMULATOR=program;args]
+#   ENTRY: the entry called where the scenario's "options.entry" names none
 #   [-DWORK=]: the working folder kelmar runs in, removed and made again first (without it, this
 #   script's own); the paths given are absolute, so that they hold from there
 #   [-DDIFF=cmake]: the diff made here even where a diff program is at hand
@@ -242,9 +246,14 @@ function(_kelmar_unified_diff expected_text actual_text expected_name actual_nam
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-set(report)
-if(REPORT)
-  set(report --report)
+# The entry the scenario names wins over the test's default.
+set(entry)
+if(NOT "${ENTRY}" STREQUAL "")
+  file(READ ${SCENARIO} scenario_text)
+  string(JSON named ERROR_VARIABLE no_entry GET "${scenario_text}" options entry)
+  if(no_entry)
+    set(entry --entry ${ENTRY})
+  endif()
 endif()
 # What the add-in writes by a relative name lands in the working folder: a fresh one for each run, so
 # that no run finds a file an earlier one left.
@@ -254,51 +263,91 @@ if(DEFINED WORK AND NOT WORK STREQUAL "")
   file(MAKE_DIRECTORY ${WORK})
   set(in_work WORKING_DIRECTORY ${WORK})
 endif()
-execute_process(COMMAND ${EMULATOR} ${KELMAR} --addin ${ADDIN} ${report} ${SCENARIO} ${in_work}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+
+if(SWEEP)
+  execute_process(COMMAND ${EMULATOR} ${KELMAR} --fault-sweep --addin ${ADDIN} ${entry} ${SCENARIO} ${in_work}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the fault sweep of ${SCENARIO} found runs in which the add-in went wrong (exit ${rc}):\n"
+                        "${err}\n${out}")
+  endif()
+  message(STATUS "${out}")
+  return()
+endif()
+
+set(report)
+if(REPORT)
+  set(report --report)
+endif()
+# Where kelmar writes the transcript: never beside the scenario, among the sources.
+if(NOT DEFINED ACTUAL)
+  if(DEFINED WORK AND NOT WORK STREQUAL "")
+    set(ACTUAL ${WORK}.actual.txt)
+  else()
+    set(ACTUAL ${CMAKE_CURRENT_BINARY_DIR}/kelmar.actual.txt)
+  endif()
+endif()
+file(REMOVE ${ACTUAL})
+execute_process(COMMAND ${EMULATOR} ${KELMAR} --addin ${ADDIN} ${entry} ${report} --transcript ${ACTUAL} ${SCENARIO}
+                        ${in_work}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE err)
+set(out)
+if(EXISTS ${ACTUAL})
+  file(READ ${ACTUAL} out)
+endif()
 if(rc EQUAL 5)
   message(FATAL_ERROR "the add-in misused the host or left host memory held in ${SCENARIO}:\n${err}\n${out}")
 elseif(NOT rc EQUAL 0)
   message(FATAL_ERROR "kelmar did not play ${SCENARIO} (exit ${rc}):\n${err}")
 endif()
-if(NOT DEFINED EXPECTED)
-  return()
-endif()
-if(NOT DEFINED ACTUAL)
-  set(ACTUAL ${EXPECTED}.actual)
-endif()
+
 # Windows' console text ends its lines with CR LF.
-string(REPLACE "\r\n" "\n" out "${out}")
-if(NOT EXISTS ${EXPECTED})
-  file(WRITE ${ACTUAL} "${out}")
-  message(FATAL_ERROR "there is no transcript ${EXPECTED} yet: what kelmar printed is in ${ACTUAL}, to keep "
-                      "as the transcript once it reads right")
-endif()
-file(READ ${EXPECTED} expected)
-if(out STREQUAL expected)
-  return()
-endif()
-file(WRITE ${ACTUAL} "${out}")
-# The diff runs here, on the build machine, whatever the add-in was built for. A diff program's output
-# is taken when there is one; the diff made here serves elsewhere.
-set(diff)
-if(NOT "${DIFF}" STREQUAL "cmake")
-  find_program(_kelmar_diff_program diff)
-  find_program(_kelmar_git_program git)
-  if(_kelmar_diff_program)
-    execute_process(COMMAND ${_kelmar_diff_program} -u ${EXPECTED} ${ACTUAL} RESULT_VARIABLE diff_rc OUTPUT_VARIABLE diff)
-  elseif(_kelmar_git_program)
-    execute_process(COMMAND ${_kelmar_git_program} --no-pager diff --no-index --no-color -- ${EXPECTED} ${ACTUAL}
-                    RESULT_VARIABLE diff_rc OUTPUT_VARIABLE diff)
+string(REPLACE "\r\n" "\n" log "${log}")
+# Compares a text kelmar gave with the one kept; a difference, or nothing kept yet, fails the test.
+function(_kelmar_compare what text expected actual)
+  if(NOT EXISTS ${expected})
+    file(WRITE ${actual} "${text}")
+    message(FATAL_ERROR "there is no ${what} ${expected} yet: what kelmar gave is in ${actual}, to keep as the "
+                        "${what} once it reads right")
   endif()
-  # 1 is "the files differ"; anything else, a diff that did not run.
-  if(NOT diff_rc EQUAL 1)
-    set(diff)
+  file(READ ${expected} kept)
+  if(text STREQUAL kept)
+    return()
   endif()
+  file(WRITE ${actual} "${text}")
+  # The diff runs here, on the build machine, whatever the add-in was built for. A diff program's
+  # output is taken when there is one; the diff made here serves elsewhere.
+  set(diff)
+  if(NOT "${DIFF}" STREQUAL "cmake")
+    find_program(_kelmar_diff_program diff)
+    find_program(_kelmar_git_program git)
+    if(_kelmar_diff_program)
+      execute_process(COMMAND ${_kelmar_diff_program} -u ${expected} ${actual} RESULT_VARIABLE diff_rc
+                      OUTPUT_VARIABLE diff)
+    elseif(_kelmar_git_program)
+      execute_process(COMMAND ${_kelmar_git_program} --no-pager diff --no-index --no-color -- ${expected} ${actual}
+                      RESULT_VARIABLE diff_rc OUTPUT_VARIABLE diff)
+    endif()
+    # 1 is "the files differ"; anything else, a diff that did not run.
+    if(NOT diff_rc EQUAL 1)
+      set(diff)
+    endif()
+  endif()
+  if("${diff}" STREQUAL "")
+    _kelmar_unified_diff("${kept}" "${text}" ${expected} ${actual} diff)
+  endif()
+  message(NOTICE "${diff}")
+  message(FATAL_ERROR "the ${what} of ${SCENARIO} differs from ${expected} as shown above (- expected, + what "
+                      "kelmar gave, kept in ${actual})")
+endfunction()
+
+if(DEFINED EXPECTED)
+  _kelmar_compare(transcript "${out}" ${EXPECTED} ${ACTUAL})
 endif()
-if("${diff}" STREQUAL "")
-  _kelmar_unified_diff("${expected}" "${out}" ${EXPECTED} ${ACTUAL} diff)
+if(DEFINED EXPECTED_LOG)
+  if(NOT DEFINED ACTUAL_LOG)
+    string(REGEX REPLACE "\\.txt$" "" ACTUAL_LOG ${ACTUAL})
+    set(ACTUAL_LOG ${ACTUAL_LOG}.log)
+  endif()
+  _kelmar_compare("runtime log" "${log}" ${EXPECTED_LOG} ${ACTUAL_LOG})
 endif()
-message(NOTICE "${diff}")
-message(FATAL_ERROR "the transcript of ${SCENARIO} differs from ${EXPECTED} as shown above (- expected, + what "
-                    "kelmar printed, kept in ${ACTUAL})")

@@ -1,45 +1,95 @@
 // kelmar: runs an add-in library inside the emulated Kelmar host and prints what the user saw.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "host/session.h"
+#include "host/src/core/child_process.h"
+#include "host/src/core/fault_sweep.h"
+#include "host/src/core/fault_sweep_child.h"
 
 namespace {
 
 // Exit codes.
 enum { exit_ok = 0, exit_script = 1, exit_startup = 2, exit_input = 3, exit_output = 3, exit_misuse = 5 };
 
+std::string absolute(const std::string& path) {
+    return path.empty() ? path : std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// Each run of the sweep as a kelmar process of its own, in a folder of the working folder that the
+// sweep removes when it is done.
+int sweep(const std::string& scenario, const std::vector<std::string>& run_options, const std::string& entry) {
+    const std::string program = kel::host::own_program_path();
+    if (program.empty()) {
+        std::cerr << "kelmar: cannot find its own program to play the sweep's runs\n";
+        return exit_startup;
+    }
+    const std::filesystem::path work = std::filesystem::absolute("kelmar-fault-sweep");
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+    std::filesystem::create_directories(work, ec);
+    if (ec) {
+        std::cerr << "kelmar: cannot make the sweep's folder " << work.string() << ": " << ec.message() << "\n";
+        return exit_output;
+    }
+    std::vector<std::string> command{program, absolute(scenario)};
+    command.insert(command.end(), run_options.begin(), run_options.end());
+    const kelmar::SweepReport report = kelmar::fault_sweep(kelmar::child_player(command, work.string()), entry);
+    std::cout << kelmar::sweep_report_text(report, scenario) << std::flush;
+    std::filesystem::remove_all(work, ec);
+    if (report.clean_run_failed) {
+        std::cerr << "kelmar: the run without a fault is wrong: " << report.found.front().problem << "\n";
+        return report.clean.outcome == kelmar::Outcome::script_failed ? exit_script : exit_misuse;
+    }
+    return report.found.empty() ? exit_ok : exit_misuse;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Kelmar host emulator: runs a scenario against an add-in library"};
+    CLI::App app{"Kelmar host emulator: plays a scenario against an add-in library and prints the transcript of "
+                 "what the user saw; the runtime log the add-in writes is the output stream's, the transcript too "
+                 "unless --transcript names a file for it.\n"
+                 "The scenario format, the options and the exit codes: share/doc/kelmar/SCENARIO.md."};
     // Options start with "-" on every platform: "/path/to/scenario.json" is a scenario, also on Windows.
     app.allow_windows_style_options(false);
     std::string scenario;
-    std::string addin = kelmar::default_addin_path();
+    std::string addin;
+    std::string entry;
     std::string drawing_in, drawing_out;
     std::optional<int32_t> language;
+    std::optional<int64_t> fault_at_call;
     std::string svg_out, csv_dir;
+    std::string transcript_out;
     bool report = false;
     bool interactive = false;
     bool no_script = false;
+    bool host_calls = false;
+    bool fault_sweep = false;
     std::string record;
-    app.add_option("scenario", scenario, "scenario file (JSON); without one, the bundled sample runs");
-    CLI::Option* addin_option = app.add_option("--addin", addin, "the add-in library")->capture_default_str();
+    app.add_option("scenario", scenario, "scenario file (JSON)");
+    app.add_option("--addin", addin, "the add-in library (.so, or .dll on Windows)");
+    app.add_option("--entry", entry, "the add-in's entry called after start-up, instead of the scenario's options.entry");
     app.add_option("--drawing-in", drawing_in, "start from this saved drawing instead of the scenario's models");
     app.add_option("--drawing-out", drawing_out, "save the drawing here after a good run");
     app.add_option("--language", language, "language index handed to the add-in at start-up");
+    app.add_option("--transcript", transcript_out,
+                   "write the transcript (and the report) to this file instead of the output stream, apart from the "
+                   "runtime log");
     app.add_option("--svg", svg_out,
                    "write the drawing's sheet as SVG here after a good run (interactive: kept current throughout)");
     app.add_option("--csv", csv_dir,
                    "write each stored listing's chart as a CSV file into this folder after a good run "
                    "(interactive: kept current throughout)");
-    app.add_flag("--report", report, "print a report of the stored listings after the transcript");
+    app.add_flag("--report", report,
+                 "print a report of the listings the hole-table add-in stored in the drawing after the transcript");
     app.add_flag("--interactive", interactive,
                  "once the scenario's script is used up, ask the user at the terminal (the dialogue goes to the "
                  "error stream, the transcript to the output stream as it happens)");
@@ -47,7 +97,7 @@ int main(int argc, char** argv) {
                  "play none of the scenario's script: with --interactive, the terminal answers from the add-in's "
                  "first request on");
     app.add_option("--record", record,
-                   "after a good run, write the scenario that plays it again here, and its transcript beside it "
+                   "after the run, write the scenario that plays it again here, and its transcript beside it "
                    "(.txt in place of the extension)")
         ->check(CLI::Validator(
             [](std::string& path) {
@@ -56,25 +106,65 @@ int main(int argc, char** argv) {
                            : std::string();
             },
             "FILE"));
+    app.add_option("--fault-at-call", fault_at_call,
+                   "the N-th host call fails as the host fails it, instead of the scenario's fault_at_call");
+    app.add_flag("--host-calls", host_calls, "after the run, print on the error stream how many host calls it made");
+    CLI::Option* sweep_option =
+        app.add_flag("--fault-sweep", fault_sweep,
+                     "play the scenario once to count its host calls, then once per call with that call failing, "
+                     "each in a process of its own, and report every run in which the add-in misused the host, "
+                     "left host memory or runtime memory behind, crashed, or did not end as a failed call allows");
+    for (const char* other : {"--interactive", "--record", "--svg", "--csv", "--report", "--drawing-out",
+                              "--transcript", "--fault-at-call", "--host-calls", "--no-script"}) {
+        sweep_option->excludes(other);
+    }
     CLI11_PARSE(app, argc, argv);
 
-    if (scenario.empty()) scenario = kelmar::sample_scenario_path();
+    if (scenario.empty() && addin.empty()) {
+        std::cout << app.help();
+        return exit_ok;
+    }
+    if (scenario.empty()) {
+        std::cerr << "kelmar: no scenario: name the scenario file to play\n";
+        return exit_input;
+    }
     try {
         kelmar::Session session = kelmar::Session::from_file(scenario);
-        if (!drawing_in.empty()) session.load_drawing_file(drawing_in);
-        if (language) session.set_language(*language);
-        // The default is the hole-table add-in beside the program in its own build tree; elsewhere (an
-        // installed kit) there is none, and what helps is how to name one.
-        if (addin_option->count() == 0 && !std::filesystem::exists(addin)) {
-            std::cerr << "kelmar: no add-in to run (none at " << addin
-                      << "): name the add-in library with --addin PATH\n";
+        if (addin.empty()) {
+            std::cerr << "kelmar: no add-in to run: name the add-in library with --addin PATH\n";
             return exit_startup;
         }
+        if (!entry.empty()) session.set_entry(entry);
+        if (!session.entry_named()) {
+            std::cerr << "kelmar: no entry to call: name the add-in's entry with \"options.entry\" in the scenario "
+                         "or with --entry NAME\n";
+            return exit_startup;
+        }
+        if (!drawing_in.empty()) session.load_drawing_file(drawing_in);
+        if (language) session.set_language(*language);
+        if (fault_at_call) session.set_fault_at_call(*fault_at_call);
+        if (fault_sweep) {
+            std::vector<std::string> run_options{"--addin", absolute(addin), "--entry", session.entry()};
+            if (!drawing_in.empty()) run_options.insert(run_options.end(), {"--drawing-in", absolute(drawing_in)});
+            if (language) run_options.insert(run_options.end(), {"--language", std::to_string(*language)});
+            return sweep(scenario, run_options, session.entry());
+        }
         if (no_script) session.leave_out_script();
+
+        // The transcript goes to its file, or to the output stream, where the runtime log goes too.
+        std::ofstream transcript_file;
+        if (!transcript_out.empty()) {
+            transcript_file.open(transcript_out, std::ios::binary);
+            if (!transcript_file) {
+                std::cerr << "kelmar: cannot write the transcript " << transcript_out << "\n";
+                return exit_output;
+            }
+        }
+        std::ostream& transcript = transcript_out.empty() ? std::cout : transcript_file;
         // Interactive, the transcript is shown as it happens, and the sheet and charts are kept
         // current for a viewer beside the terminal.
         if (interactive) {
-            session.set_interactive(std::cin, std::cout, std::cerr);
+            session.set_interactive(std::cin, transcript, std::cerr);
             session.keep_current(svg_out, csv_dir);
             if (!svg_out.empty()) {
                 std::cerr << "the sheet is kept current in " << std::filesystem::absolute(svg_out).string()
@@ -86,10 +176,20 @@ int main(int argc, char** argv) {
         }
         kelmar::Outcome outcome = session.run(addin);
         if (!interactive) {
-            for (const std::string& line : session.transcript()) std::cout << line << "\n";
+            for (const std::string& line : session.transcript()) transcript << line << "\n";
         }
-        std::cout.flush();
+        transcript.flush();
+        if (host_calls) std::cerr << "kelmar: host calls: " << session.host_calls() << "\n";
         int code = exit_ok;
+        // Each output on its own: one that cannot be written does not keep the others from being.
+        auto output = [&](auto write) {
+            try {
+                write();
+            } catch (const std::exception& e) {
+                std::cerr << "kelmar: " << e.what() << "\n";
+                code = exit_output;
+            }
+        };
         switch (outcome) {
             case kelmar::Outcome::ok:
                 break;
@@ -105,16 +205,7 @@ int main(int argc, char** argv) {
                 std::cerr << "kelmar: " << session.error() << "\n";
                 return exit_startup;
         }
-        if (report) std::cout << session.report() << std::flush;
-        // Each output on its own: one that cannot be written does not keep the others from being.
-        auto output = [&](auto write) {
-            try {
-                write();
-            } catch (const std::exception& e) {
-                std::cerr << "kelmar: " << e.what() << "\n";
-                code = exit_output;
-            }
-        };
+        if (report) transcript << session.report() << std::flush;
         if (!drawing_out.empty()) output([&] { session.save_drawing(drawing_out); });
         if (!svg_out.empty()) output([&] { session.write_svg(svg_out); });
         if (!csv_dir.empty()) output([&] { session.write_csv(csv_dir); });

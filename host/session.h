@@ -91,6 +91,13 @@ public:
 
     // The language index handed to the add-in at start-up, instead of the scenario's.
     void set_language(int32_t index);
+    // The exported entry called after start-up, instead of the scenario's "options.entry". Where
+    // neither names one, the session calls UsrHoleTable, the hole-table add-in's; the kelmar program
+    // asks for one instead.
+    void set_entry(const std::string& name);
+    const std::string& entry() const;
+    // Whether the scenario's "options.entry" or set_entry named the entry.
+    bool entry_named() const;
     // The host call that fails, counted from 1 over the calls host_calls() counts; each operation
     // fails as a host fails it (host/SCENARIO.md, "fault_at_call"). Before the run (throw
     // ScenarioError).
@@ -166,12 +173,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Where the program finds its neighbours: the add-in library and the bundled examples, from the
-// directory of the running program (its bin/ folder).
-std::string default_addin_path();
 // Where record() writes the transcript: the path with the extension ".txt" in place of its own
 // ("session.json" gives "session.txt"); empty for a path that ends in ".txt" itself.
 std::string recorded_transcript_path(const std::string& scenario_path);
-std::string sample_scenario_path();
 
 }  // namespace kelmar

@@ -12,8 +12,9 @@ mkdir -p "$out"
 rm -f "$out"/listing-*.csv "$out"/PLATE_DRW-listing-*.csv
 # The demo's folder is the host's working folder, where the drafter's Export writes its file.
 root=$PWD
-(cd "$out" && "$root/build/default/bin/kelmar" "$root/examples/demo.json" --report --svg sheet.svg --csv . \
-    --drawing-out drawing.json "$@")
+(cd "$out" && "$root/build/default/bin/kelmar" "$root/examples/demo.json" \
+    --addin "$root/build/default/lib/holetable.so" --entry UsrHoleTable \
+    --report --svg sheet.svg --csv . --drawing-out drawing.json "$@")
 if command -v rsvg-convert >/dev/null; then rsvg-convert -o "$out/sheet.png" "$out/sheet.svg"; fi
 echo
 echo "The sheet:   $out/sheet.svg (open it in a web browser)$([ -f "$out/sheet.png" ] && echo ", and as a picture $out/sheet.png")"

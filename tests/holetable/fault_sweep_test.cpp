@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host/src/core/fault_sweep.h"
 #include "tests/common/build_paths.h"
 #include "tests/holetable/drawing_invariants.h"
 #include "tests/holetable/host_variant.h"
@@ -141,40 +142,15 @@ bool contains(const kelmar::Session& s, const std::string& prefix) {
     return false;
 }
 
-// What is wrong with one run; `call` 0 is the run without a fault.
-std::vector<std::string> judge(const kelmar::Session& s, const std::string& before, int64_t call, bool rebuilds) {
+// What the drawing a run leaves shows wrong, beside what the kit's sweep judges of every add-in.
+std::vector<std::string> drawing_problems(const kelmar::Session& s, const std::string& before, bool rebuilds) {
     std::vector<std::string> out;
-    const bool fired = call > 0 && contains(s, "fault ");
-    const bool entered = contains(s, "call UsrHoleTable");
-    switch (s.outcome()) {
-        case kelmar::Outcome::ok:
-        case kelmar::Outcome::host_misused:  // told by host_misuse() below
-            break;
-        case kelmar::Outcome::script_failed:
-            // The add-in went another way after the fault; that alone is no fault of it.
-            if (!fired) out.push_back("the script did not fit: " + s.error());
-            break;
-        case kelmar::Outcome::startup_failed:
-            if (!fired || entered) out.push_back("start-up failed: " + s.error());
-            break;
-        default:
-            out.push_back("the run did not go through: " + s.error());
-    }
-    if (s.outcome() != kelmar::Outcome::startup_failed) {
-        if (!entered || !contains(s, "UsrHoleTable returned 1")) out.push_back("the entry did not return 1");
-        if (!contains(s, "shut down")) out.push_back("the add-in was not shut down");
-    }
-    for (const auto& line : s.host_misuse()) out.push_back(line);
     // A label the host refused to delete stays where it was, in no listing's range any more: the
     // add-in asked, and nothing else can take it away.
-    bool refused_delete = false;
+    bool refused_delete = contains(s, "fault keldtl_delete ");
     // Likewise a table the host refused to delete, after the record that named it was rewritten or
     // removed.
-    bool refused_table_delete = false;
-    for (const auto& line : s.transcript()) {
-        if (line.rfind("fault keldtl_delete ", 0) == 0) refused_delete = true;
-        if (line.rfind("fault keldrw_delete_table ", 0) == 0) refused_table_delete = true;
-    }
+    bool refused_table_delete = contains(s, "fault keldrw_delete_table ");
     for (const auto& p : drawing_invariants::problems(before, s.drawing_json(), rebuilds)) {
         if (refused_delete && p.find("was a label and is in 0 listings'") != std::string::npos) {
             refused_delete = false;
@@ -203,30 +179,21 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     const std::string start = story.from_created ? created_drawing() : "";
     const std::string before = session_of(scenario, start).drawing_json();
 
-    auto clean = session_of(scenario, start);
-    clean.run(build_paths::holetable_addin());
-    ASSERT_TRUE(judge(clean, before, 0, false).empty()) << judge(clean, before, 0, false).front();
-    const int64_t calls = clean.host_calls();
-    ASSERT_GT(calls, 0);
-
-    const int64_t stride = full_sweep() ? 1 : story.stride;
-    int64_t runs = 0;
-    std::vector<std::string> found;
-    for (int64_t call = 1; call <= calls; call += stride) {
+    // The kit's sweep, each run played here, with the drawing judged too.
+    auto play = [&](int64_t call) {
         auto s = session_of(scenario, start);
-        s.set_fault_at_call(call);
+        if (call > 0) s.set_fault_at_call(call);
         s.run(build_paths::holetable_addin());
-        ++runs;
-        std::string fault = "(no fault fired)";
-        for (const auto& line : s.transcript())
-            if (line.rfind("fault ", 0) == 0) fault = line;
-        for (const auto& p : judge(s, before, call, story.rebuilds)) found.push_back(fault + ": " + p);
-    }
-    std::cout << story.name << ": " << runs << " runs over " << calls << " host calls, " << found.size()
-              << " problems\n";
-    std::string shown;
-    for (std::size_t i = 0; i < found.size() && i < 40; ++i) shown += found[i] + "\n";
-    EXPECT_TRUE(found.empty()) << shown;
+        kelmar::SweepRun run = kelmar::sweep_run_of(s, call);
+        run.more_problems = drawing_problems(s, before, call > 0 && story.rebuilds);
+        return run;
+    };
+    const kelmar::SweepReport report =
+        kelmar::fault_sweep(play, "UsrHoleTable", full_sweep() ? 1 : story.stride);
+    ASSERT_GT(report.host_calls, 0);
+    const std::string text = kelmar::sweep_report_text(report, story.name);
+    std::cout << text.substr(0, text.find('\n') + 1);
+    EXPECT_TRUE(report.found.empty()) << text;
 }
 
 const Story kStories[] = {

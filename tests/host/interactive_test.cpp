@@ -524,7 +524,7 @@ TEST(InteractiveProgram, TheSheetAndChartsAreCurrentAfterEachCommand) {
     const std::string record = dir.path() + "/session.json";
     AtTerminal kelmar(build_paths::kelmar_program(),
                       {std::string(build_paths::examples_dir()) + "/plate.json", "--addin", build_paths::holetable_addin(),
-                       "--no-script", "--interactive", "--svg", svg, "--csv", charts, "--record", record});
+                       "--entry", "UsrHoleTable", "--no-script", "--interactive", "--svg", svg, "--csv", charts, "--record", record});
     ASSERT_TRUE(kelmar.started());
     ASSERT_TRUE(kelmar.wait_for("pick> ")) << kelmar.output();
     EXPECT_NE(kelmar.output().find("the sheet is kept current in " + svg), std::string::npos) << kelmar.output();

@@ -85,7 +85,9 @@ TEST(Session, MissingOperationsAndEntriesAreReported) {
 
     auto no_entry = session({{"options", {{"entry", "UsrNothing"}}}});
     EXPECT_EQ(no_entry.run(fixture), kelmar::Outcome::load_failed);
-    EXPECT_EQ(no_entry.error(), "the add-in does not export UsrNothing");
+    EXPECT_EQ(no_entry.error(),
+              "the add-in does not export UsrNothing (the entry that \"options.entry\" of the scenario, or kelmar's "
+              "--entry, names)");
     EXPECT_FALSE(no_entry.handshake_result().has_value());
 
     auto no_library = session({});

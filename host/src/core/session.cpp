@@ -8,7 +8,6 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
 
 #include <climits>
@@ -106,21 +105,6 @@ Handshake parse_handshake(const json& j) {
     return hs;
 }
 
-std::string exe_dir() {
-#ifdef _WIN32
-    wchar_t buf[32768];
-    DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-    if (n == 0 || n >= std::size(buf)) return ".";
-    return std::filesystem::path(std::wstring(buf, n)).parent_path().string();
-#else
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = '\0';
-    return std::filesystem::path(buf).parent_path().string();
-#endif
-}
-
 }  // namespace
 
 struct Session::State {
@@ -130,6 +114,7 @@ struct Session::State {
     std::optional<int64_t> fault_at_call;
     Handshake handshake;
     std::string entry = "UsrHoleTable";
+    bool entry_named = false;
     std::set<std::string> omit;
     std::map<std::string, kh::DeclaredAnswer> answers;  // of operations the emulator does not model
     std::string working_dir;  // empty: the process's own
@@ -219,6 +204,7 @@ Session Session::from_json(const std::string& text) {
             for (auto ot = o.begin(); ot != o.end(); ++ot) {
                 if (ot.key() == "entry") {
                     st->entry = text_of(*ot, "options.entry");
+                    st->entry_named = true;
                 } else if (ot.key() == "working_dir") {
                     st->working_dir = text_of(*ot, "options.working_dir");
                 } else if (ot.key() == "menu_delete_status") {
@@ -299,6 +285,14 @@ void Session::set_language(int32_t index) {
     state_->handshake.language = index;
     state_->language_set = true;
 }
+
+void Session::set_entry(const std::string& name) {
+    state_->entry = name;
+    state_->entry_named = true;
+}
+
+const std::string& Session::entry() const { return state_->entry; }
+bool Session::entry_named() const { return state_->entry_named; }
 
 void Session::set_fault_at_call(int64_t call) {
     if (state_->host) throw ScenarioError("a fault is set before the run");
@@ -515,7 +509,11 @@ Outcome Session::run(const std::string& addin_path) {
                                    std::pair{entry != nullptr, st.entry}}) {
             if (!found) {
                 host.note("error loading the add-in: it does not export " + name);
-                return finish(Outcome::load_failed, "the add-in does not export " + name);
+                // The entry is the one thing the caller names: say where.
+                const std::string hint = name == st.entry ? " (the entry that \"options.entry\" of the scenario, or "
+                                                            "kelmar's --entry, names)"
+                                                          : "";
+                return finish(Outcome::load_failed, "the add-in does not export " + name + hint);
             }
         }
 
@@ -690,18 +688,6 @@ std::string recorded_transcript_path(const std::string& scenario_path) {
 kh::ExportSource Session::export_source() const {
     if (state_->host) return {state_->host->db, &state_->host->picks.highlighted};
     return {state_->db, nullptr};
-}
-
-std::string default_addin_path() {
-#ifdef _WIN32
-    constexpr const char* library = "../lib/holetable.dll";
-#else
-    constexpr const char* library = "../lib/holetable.so";
-#endif
-    return (std::filesystem::path(exe_dir()) / library).lexically_normal().string();
-}
-std::string sample_scenario_path() {
-    return (std::filesystem::path(exe_dir()) / "../examples/plate.json").lexically_normal().string();
 }
 
 }  // namespace kelmar
