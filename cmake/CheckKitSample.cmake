@@ -30,6 +30,7 @@ file(GLOB kit LIST_DIRECTORIES true ${WORK}/unpacked/*)
 
 # What the guide sends an engineer to, in the unpacked kit.
 foreach(f share/doc/kelmar/writing-an-addin.md share/doc/kelmar/FORMAT.md share/doc/kelmar/SCENARIO.md
+          share/doc/kelmar/kit-changelog.md
           share/doc/kelmar/emulator-operations.md share/doc/kelmar/addin-sample/CMakeLists.txt
           share/kelmar/toolchains/i386.cmake share/kelmar/toolchains/windows.cmake
           share/kelmar/toolchains/mingw.cmake share/kelmar/toolchains/wine_run.sh)
@@ -63,6 +64,17 @@ run("configuring the sample" ${CMAKE_COMMAND} -S ${WORK}/holecount -B ${WORK}/bu
 run("building the sample" ${CMAKE_COMMAND} --build ${WORK}/build)
 run("the sample's tests" ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure --no-tests=error)
 message(STATUS "the sample built and played against the kit unpacked in ${kit}")
+
+# A native kit refuses the toolchain for Windows at configure time, naming both systems.
+if(NOT TOOLCHAIN)
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/holecount -B ${WORK}/build-other-system -G ${GENERATOR}
+                          -DCMAKE_PREFIX_PATH=${kit} -DCMAKE_TOOLCHAIN_FILE=${kit}/share/kelmar/toolchains/windows.cmake
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \n]+" " " flat "${out}")
+  if(rc EQUAL 0 OR NOT flat MATCHES "builds add-ins for Linux, and the build is for Windows")
+    message(FATAL_ERROR "the kit took a toolchain for another system (${rc}):\n${out}")
+  endif()
+endif()
 
 # The planted fault: the scenario plays, and the sweep names the run that asks for row -1.
 file(COPY ${CMAKE_CURRENT_LIST_DIR}/../tests/host/sweep_fixture/ DESTINATION ${WORK}/rownotes)

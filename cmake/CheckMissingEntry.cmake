@@ -20,7 +20,7 @@ endif()
 file(WRITE ${WORK}/probe/CMakeLists.txt [[
 cmake_minimum_required(VERSION 3.25)
 project(probe LANGUAGES CXX)
-find_package(Kelmar 1.0 CONFIG REQUIRED)
+find_package(Kelmar 2.0 CONFIG REQUIRED)
 kelmar_add_addin(probe_right ENTRIES UsrProbe SOURCES right.cpp)
 kelmar_add_addin(probe_misspelt ENTRIES UsrProbe SOURCES misspelt.cpp)
 ]])

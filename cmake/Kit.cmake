@@ -1,6 +1,6 @@
 # The kit other add-ins build on, installed as the component "kit": the runtime library and its public
 # headers (by runtime/), the kelmar emulator (by host/), and the CMake package that finds them,
-#   find_package(Kelmar 1.0 CONFIG REQUIRED)
+#   find_package(Kelmar 2.0 CONFIG REQUIRED)
 # with the functions the hole-table add-in is built with too.
 include(CMakePackageConfigHelpers)
 set(KELMAR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelmar)
@@ -8,9 +8,10 @@ install(EXPORT KelmarTargets NAMESPACE Kelmar:: DESTINATION ${KELMAR_PACKAGE_DIR
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KelmarConfig.cmake.in
                               ${CMAKE_BINARY_DIR}/kit/KelmarConfig.cmake
                               INSTALL_DESTINATION ${KELMAR_PACKAGE_DIR})
-# An add-in built against 1.x builds against any later 1.y; the pointer size must match too.
+# An add-in built against 2.x builds against any later 2.y; the pointer size must match too, and the
+# system (KelmarConfig.cmake).
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/kit/KelmarConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+                                 VERSION ${KELMAR_KIT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/kit/KelmarConfig.cmake ${CMAKE_BINARY_DIR}/kit/KelmarConfigVersion.cmake
               ${PROJECT_SOURCE_DIR}/cmake/KelmarFunctions.cmake ${PROJECT_SOURCE_DIR}/cmake/KelmarScenario.cmake
         DESTINATION ${KELMAR_PACKAGE_DIR} COMPONENT kit)
@@ -27,6 +28,7 @@ add_dependencies(kit kelmar_runtime kelmar)
 set(KELMAR_KIT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelmar)
 set(KELMAR_KIT_TOOLCHAIN_DIR ${CMAKE_INSTALL_DATAROOTDIR}/kelmar/toolchains)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/writing-an-addin.md ${PROJECT_SOURCE_DIR}/text/FORMAT.md
+              ${PROJECT_SOURCE_DIR}/docs/kit-changelog.md
         DESTINATION ${KELMAR_KIT_DOC_DIR} COMPONENT kit)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/addin-sample DESTINATION ${KELMAR_KIT_DOC_DIR} COMPONENT kit)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/i386.cmake ${PROJECT_SOURCE_DIR}/cmake/windows.cmake

@@ -25,7 +25,10 @@ endif()
 set(KELMAR_PACKAGE_FILE ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}${KELMAR_PACKAGE_EXTENSION})
 include(CPack)
 
-set(KELMAR_KIT_PACKAGE_NAME kelmar-addin-kit-${KELMAR_PACKAGE_SUFFIX})
+# The kit's own version, apart from the add-in's: the major number rises with every change that can
+# break an add-in built on it (docs/kit-changelog.md), as find_package's SameMajorVersion rule reads it.
+set(KELMAR_KIT_VERSION 2.0.0)
+set(KELMAR_KIT_PACKAGE_NAME kelmar-addin-kit-${KELMAR_KIT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 set(KELMAR_KIT_PACKAGE_FILE ${CMAKE_BINARY_DIR}/${KELMAR_KIT_PACKAGE_NAME}${KELMAR_PACKAGE_EXTENSION})
 set(KELMAR_KIT_CPACK_CONFIG ${CMAKE_BINARY_DIR}/CPackKitConfig.cmake)
 file(CONFIGURE OUTPUT ${KELMAR_KIT_CPACK_CONFIG} CONTENT [[
@@ -33,6 +36,7 @@ include("@CPACK_OUTPUT_CONFIG_FILE@")
 set(CPACK_PACKAGE_NAME kelmar-addin-kit)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "The Kelmar add-in runtime, its headers, the kelmar host emulator and the CMake package")
 set(CPACK_PACKAGE_FILE_NAME @KELMAR_KIT_PACKAGE_NAME@)
+set(CPACK_PACKAGE_VERSION @KELMAR_KIT_VERSION@)
 set(CPACK_COMPONENTS_ALL kit)
 set(CPACK_ARCHIVE_KIT_FILE_NAME @KELMAR_KIT_PACKAGE_NAME@)
 ]] @ONLY)
