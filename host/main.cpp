@@ -195,7 +195,10 @@ int main(int argc, char** argv) {
                 break;
             case kelmar::Outcome::script_failed:
                 std::cerr << "kelmar: " << session.error() << "\n";
-                return exit_script;
+                // A session at the terminal ends with the end of its input: what was played is kept,
+                // marked unfinished.
+                if (interactive && !record.empty()) output([&] { session.record(record); });
+                return code == exit_ok ? exit_script : code;
             case kelmar::Outcome::host_misused:
                 // The results are written all the same: the run went through.
                 std::cerr << "kelmar: " << session.error() << "\n";

@@ -499,20 +499,36 @@ TEST(InteractiveProgram, ASessionAtATerminalIsRecordedAndPlaysAgainWithTheSameTr
     EXPECT_EQ(joined(again.transcript()), transcript);
 }
 
-TEST(InteractiveProgram, TheEndOfInputEndsTheRunWithoutARecord) {
+TEST(InteractiveProgram, TheEndOfInputKeepsWhatWasPlayedMarkedUnfinished) {
     TempDir dir;
     const std::string record = dir.path() + "/session.json";
     AtTerminal kelmar(build_paths::kelmar_program(),
                       {sample_base(dir), "--addin", build_paths::sample_addin(), "--interactive", "--record", record});
     ASSERT_TRUE(kelmar.started());
     ASSERT_TRUE(kelmar.wait_for("pick> ")) << kelmar.output();
+    kelmar.type("List Views\n");
+    ASSERT_TRUE(kelmar.wait_for("pick> ", kelmar.output().find("List Views"))) << kelmar.output();
     kelmar.type("\x04");  // the terminal's end of input
     EXPECT_EQ(kelmar.exit_code(), 1) << kelmar.output();
-    EXPECT_NE(kelmar.output().find("kelmar: end of input: the add-in waits for a pick in menu \"Hole Count\""),
-              std::string::npos)
-        << kelmar.output();
+    const std::string why = "end of input: the add-in waits for a pick in menu \"Hole Count\"";
+    EXPECT_NE(kelmar.output().find("kelmar: " + why), std::string::npos) << kelmar.output();
     EXPECT_NE(kelmar.output().find("UsrHoleCount returned 1\nshut down\n"), std::string::npos) << kelmar.output();
-    EXPECT_FALSE(std::filesystem::exists(record));
+
+    const json kept = json::parse(file_text(record));
+    EXPECT_EQ(kept["description"],
+              "A session of UsrHoleCount recorded by kelmar: 0 steps of the scenario's script, 1 typed at the "
+              "terminal; unfinished.");
+    EXPECT_EQ(kept["unfinished"], why);
+    EXPECT_EQ(kept["script"], json::parse(R"([{"menu": "Hole Count", "pick": "List Views"}])"));
+    EXPECT_FALSE(kept.contains("kelmar_drawing"));
+    // Played again, it ends where the session did.
+    auto again = kelmar::Session::from_file(record);
+    EXPECT_EQ(again.run(build_paths::sample_addin()), kelmar::Outcome::script_failed);
+    EXPECT_EQ(again.error(), "script ended after 1 steps: the add-in waits for a pick in menu \"Hole Count\"");
+    const std::string recorded = file_text(kelmar::recorded_transcript_path(record));
+    const std::string replayed = joined(again.transcript());
+    EXPECT_NE(recorded.find("script error: " + why + "\n"), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.substr(0, recorded.find("script error: ")), replayed.substr(0, replayed.find("script error: ")));
 }
 
 // A drafter at the terminal keeps the sheet open beside it: the scenario's own script is left out, the

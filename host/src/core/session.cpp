@@ -157,6 +157,10 @@ Session Session::from_json(const std::string& text) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         if (k == "models" || k == "drawing" || k == "current" || k == "kelmar_drawing" || k == "description") continue;
+        if (k == "unfinished") {
+            text_of(*it, "unfinished");
+            continue;
+        }
         if (k == "script") {
             try {
                 st->script = kh::parse_script(*it);
@@ -640,10 +644,24 @@ std::string Session::recorded_scenario() const {
     if (st.language_set) out["handshake"]["language"] = st.handshake.language;
     if (st.fault_at_call) out["fault_at_call"] = *st.fault_at_call;
     if (st.script_left_out) out.erase("script");
+    // A drawing file's mark is no field of a scenario.
+    out.erase("kelmar_drawing");
     ojson script = out.contains("script") ? out["script"] : ojson::array();
+    const std::size_t scripted = script.size();
     const auto& steps = st.host->steps();
     for (std::size_t i = script.size(); i < steps.size(); ++i) script.push_back(ojson::parse(steps[i].text));
+    const std::size_t typed = script.size() - scripted;
     out["script"] = std::move(script);
+    // The record tells what it is, not what the scenario it started from was.
+    std::string description = "A session of " + st.entry + " recorded by kelmar: " + std::to_string(scripted) +
+                              " steps of the scenario's script, " + std::to_string(typed) + " typed at the terminal";
+    if (st.drawing_source) description += ", from a saved drawing";
+    out.erase("unfinished");
+    out.erase("description");
+    ojson head = {{"description", description + (st.outcome == Outcome::script_failed ? "; unfinished." : ".")}};
+    if (st.outcome == Outcome::script_failed) head["unfinished"] = st.error;
+    head.insert(out.begin(), out.end());
+    out = std::move(head);
 
     // One step a line, as the script is read.
     std::string text = "{\n";
