@@ -1,7 +1,6 @@
 #include "runtime/diagnostics.h"
 
 namespace {
-const diag::Switches kSwitches{};
 error_handler_fn g_error_handler = nullptr;
 bool g_in_report = false;
 
@@ -15,8 +14,6 @@ void report(bool enabled) {
 }
 }  // namespace
 
-const diag::Switches& diag::switches() { return kSwitches; }
-
 void dbg_err_crash(const char*, const char*, ...) {}
 
 void error_handler_register(error_handler_fn handler) { g_error_handler = handler; }
@@ -26,9 +23,9 @@ void error_break(const char* text) {
     dbg_err_crash("error_break", "%s", text);
 }
 
-void info_report(const char*, const char*, ...) { report(kSwitches.reports); }
-void level_report(const char*, char, const char*, ...) { report(kSwitches.reports); }
-void fatal_report(const char*, const char*, ...) { report(kSwitches.reports); }
+void info_report(const char*, const char*, ...) { report(diag::kSwitches.reports); }
+void level_report(const char*, char, const char*, ...) { report(diag::kSwitches.reports); }
+void fatal_report(const char*, const char*, ...) { report(diag::kSwitches.reports); }
 
 void order_debug_trace(const char*, const char*, ...) {}
 void info_trace(const char*, const char*, ...) {}

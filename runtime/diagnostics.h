@@ -12,8 +12,10 @@ struct Switches {
     bool stop_after_fatal = false;
     bool memory_loop = false;   // memory-loop diagnostics of the memory manager
 };
-// Process-global, read-only in this system.
-const Switches& switches();
+// Process-global and constant in this system, and known wherever they are read: a test of one
+// costs nothing.
+inline constexpr Switches kSwitches{};
+constexpr const Switches& switches() { return kSwitches; }
 }  // namespace diag
 
 using error_handler_fn = void (*)(const char* text);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 namespace {
-int32_t g_context = -1;
 const kel_op_entry* g_table = nullptr;
 int32_t g_table_count = 0;
 const char* g_base_dir = "";
@@ -21,14 +20,13 @@ bool format_path(char (&out)[kStartupPathSize], const char* format, Args... args
 }
 }  // namespace
 
-int32_t startup_context() { return g_context; }
 const char* startup_text_dir() { return g_text_dir; }
 const char* startup_menu_dir() { return g_menu_dir; }
 const kel_op_entry* startup_table() { return g_table; }
 int32_t startup_table_count() { return g_table_count; }
 const char* startup_base_dir() { return g_base_dir; }
 
-void startup_keep_context(int32_t context) { g_context = context; }
+void startup_keep_context(int32_t context) { startup_context_cell::value_ = context; }
 
 void startup_keep_table(const kel_op_entry* table, int32_t count) {
     g_table = table;
@@ -54,7 +52,7 @@ bool startup_settle_directories(const char* language_dir) {
 }
 
 void startup_reset() {
-    g_context = -1;
+    startup_context_cell::value_ = -1;
     g_table = nullptr;
     g_table_count = 0;
     g_base_dir = "";

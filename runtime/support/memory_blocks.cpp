@@ -23,14 +23,6 @@ int64_t g_requested_bytes = 0;
 int64_t g_block_bytes = 0;
 int64_t g_peak_block_bytes = 0;
 
-// The diagnostic switches are constant for the life of the process: looked up once (on first use, so
-// that no order of static initialisation matters).
-const diag::Switches* g_switches = nullptr;
-bool memory_loop_on() {
-    if (g_switches == nullptr) g_switches = &diag::switches();
-    return g_switches->memory_loop;
-}
-
 std::size_t block_bytes(std::size_t rounded) { return rounded + kHead + kTail; }
 
 void set_next(unsigned char* block, unsigned char* next) {
@@ -89,7 +81,7 @@ void test_links(unsigned char* block, unsigned char* prev, unsigned char* next, 
 
     unsigned char* data = data_of(block);
     fill_units(data, rounded, 0);
-    if (memory_loop_on()) memory_loop_note(data);
+    if (diag::switches().memory_loop) memory_loop_note(data);
     return data;
 }
 
@@ -148,6 +140,17 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
     return moved_data;
 }
 
+// The rarer ends of a release, out of the way of the common one: a block kept for overwrite checks,
+// or one so large that only its ends are filled.
+[[gnu::noinline]] void release_kept_or_large(unsigned char* block, std::size_t rounded) {
+    fill_released(block, rounded);
+    if (g_settings.keep_released != 0) {
+        keep_released_block(block, block_bytes(rounded));
+    } else {
+        platform_heap_free(block);
+    }
+}
+
 [[gnu::always_inline]] inline void release_block(unsigned char* data) {
     unsigned char* block = block_of(data);
     BlockHead head = head_of(block);
@@ -174,20 +177,25 @@ void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag) {
     g_requested_bytes -= head.size;  // a release never raises the peak
     g_block_bytes -= static_cast<int64_t>(bytes);
 
-    fill_released(block, rounded);
-    if (g_settings.keep_released != 0) {
-        keep_released_block(block, bytes);
-    } else {
+    if (g_settings.keep_released == 0 && fills_whole(rounded)) {
+        fill_units(block, bytes, 0xFF);
         platform_heap_free(block);
+    } else {
+        release_kept_or_large(block, rounded);
     }
 }
 
-void general_release(unsigned char* data) { release_block(data); }
+int32_t general_release(unsigned char* data) {
+    release_block(data);
+    return 0;
+}
 
 }  // namespace mem
 
 const int32_t MEM_BLOCK_OVERHEAD = static_cast<int32_t>(mem::kHead + mem::kTail);
 
+// getmem and rlsmem only choose between a clump object and a general block and jump to the path that
+// serves it, a function of its own: neither path pays for the registers that the other one needs.
 void* getmem(int32_t size, int xarray_flag) {
     if (size <= 0) {
         if (size == 0) return nullptr;
@@ -195,12 +203,11 @@ void* getmem(int32_t size, int xarray_flag) {
     }
     if (mem::g_settings.clumps_disabled == 0) {
         int32_t row = mem::cached_row(size);
-        if (row >= 0) return mem::alloc_from_row(row, xarray_flag);
-        row = mem::row_for_size(size);
-        if (row >= 0) return mem::alloc_from_row(row, xarray_flag);
+        if (row < 0) row = mem::row_for_size(size);
+        if (row >= 0) return mem::clump_alloc(row, xarray_flag);
     }
-    if (!mem::g_initialised) mem::g_initialised = true;
-    return mem::alloc_block(size, xarray_flag);
+    mem::g_initialised = true;
+    return mem::general_alloc(size, xarray_flag);
 }
 
 void* relocmem(void* block, int32_t new_size, int xarray_flag) {
@@ -218,12 +225,8 @@ void* relocmem(void* block, int32_t new_size, int xarray_flag) {
 int32_t rlsmem(void* block) {
     if (block == nullptr) return 0;
     auto* data = static_cast<unsigned char*>(block);
-    if (mem::is_clump_object(data)) {
-        mem::release_object(data);
-    } else {
-        mem::release_block(data);
-    }
-    return 0;
+    if (mem::is_clump_object(data)) return mem::clump_release(data);
+    return mem::general_release(data);
 }
 
 void mem_stats_get(mem_stats* out) {

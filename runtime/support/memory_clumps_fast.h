@@ -1,6 +1,6 @@
-// Internal to the memory manager: clump rows and the fast paths of clump objects, inline so that
-// getmem and rlsmem serve a clump object without a call. The slow paths (a new clump, a clump moved to
-// the front of its row, an emptied clump) are in memory_clumps.cpp.
+// Internal to the memory manager: clump rows and the fast paths of clump objects, inline in
+// clump_alloc and clump_release, which getmem and rlsmem jump to. The slow paths (a new clump, a clump
+// moved to the front of its row, an emptied clump) are in memory_clumps.cpp.
 #pragma once
 
 #include <array>

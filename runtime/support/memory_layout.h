@@ -166,7 +166,7 @@ inline bool is_clump_object(const unsigned char* data) {
 // memory_blocks.cpp
 void* general_alloc(int32_t size, int xarray_flag);
 void* general_reloc(unsigned char* data, int32_t new_size, int xarray_flag);
-void general_release(unsigned char* data);
+int32_t general_release(unsigned char* data);  // 0
 // Ends the process after the out-of-memory lines and the memory-error path.
 [[noreturn]] void out_of_memory();
 
@@ -174,7 +174,7 @@ void general_release(unsigned char* data);
 int32_t row_for_size(int32_t size);  // -1: none
 void* clump_alloc(int32_t row, int xarray_flag);
 void dbg_err_crash_released();
-void clump_release(unsigned char* object);
+int32_t clump_release(unsigned char* object);  // 0
 void* clump_reloc(unsigned char* object, int32_t new_size, int xarray_flag);
 int32_t clump_object_overhead(const unsigned char* object, int32_t requested);
 
@@ -193,9 +193,10 @@ extern mem_settings_t g_settings;
 constexpr std::size_t kFillWhole = 4000;
 constexpr std::size_t kFillEnds = 1000;
 constexpr std::size_t kFillMeasuredOverhead = 16;
+inline bool fills_whole(std::size_t rounded) { return rounded + kFillMeasuredOverhead < kFillWhole; }
 inline void fill_released(unsigned char* block, std::size_t rounded) {
     std::size_t bytes = rounded + kHead + kTail;
-    if (rounded + kFillMeasuredOverhead < kFillWhole || g_settings.keep_released != 0) {
+    if (fills_whole(rounded) || g_settings.keep_released != 0) {
         fill_units(block, bytes, 0xFF);
     } else {
         std::memset(block, 0xFF, kFillEnds);

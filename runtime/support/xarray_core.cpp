@@ -97,21 +97,9 @@ void* XAR_ALLOC(int32_t count, int32_t object_size, int32_t extension) {
 void* XAR_APPEND(void* handle, int32_t n, const void* source) {
     using namespace xar;
     if (n == 0) return XAR_LAST(handle);
-    // Fast path: a valid xarray with room, and a source outside it.
-    if (handle != nullptr && n > 0) {
-        unsigned char* elements = elements_of(handle);
-        View v;
-        if (elements != nullptr && read(elements, &v)) {
-            int32_t area = area_bytes(v);
-            int64_t used = static_cast<int64_t>(v.count) * v.size;
-            int64_t bytes = static_cast<int64_t>(n) * v.size;
-            if (used + bytes <= area && (source == nullptr || !starts_inside(source, elements, area))) {
-                unsigned char* first = elements + used;
-                if (source != nullptr) copy_in(first, source, static_cast<std::size_t>(bytes));
-                write_count(v, v.count + n);
-                return first;
-            }
-        }
+    if (handle != nullptr) {
+        auto copy = [source](unsigned char* first, std::size_t bytes) { copy_in(first, source, bytes); };
+        if (void* first = xar_detail::append_in_place(handle, n, source, 0, copy)) return first;
     }
     return append_slow(handle, n, source);
 }

@@ -1,45 +1,23 @@
-// Internal to the xarrays: the block layout, its validation, and the kinds of their reports.
-//
-// Block of U 8-byte units (the same on every target; no field is a pointer):
-//     0        size word: bits 0-18 U, bits 19-31 extension (1..8191)
-//     4        object size, 16 bits unsigned
-//     6        header guard 0x4858 ("XH")
-//     8        elements; the element pointer is block + 8; capacity (U*8 - 16) / object size
-//     U*8 - 8  trailer guard 0x5458 ("XT")
-//     U*8 - 6  relocation counter, 16 bits signed: -1 at creation, -1 per relocation, floor -32768
-//     U*8 - 4  count, 32 bits signed
-// Fields are read and written with memcpy; the layout is little-endian as on every target we build.
+// Internal to the xarrays: the block (its layout in kelmar/xarray_block.hpp), its validation, and the
+// kinds of their reports.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include <kelmar/xarray_block.hpp>
 #include <kelmar/xarray_core.hpp>
-
-static_assert(std::endian::native == std::endian::little, "the xarray block layout is little-endian");
 
 namespace xar {
 
-struct Head {
-    uint32_t size_word;
-    uint16_t object_size;
-    uint16_t guard;
-};
-struct Tail {
-    uint16_t guard;
-    int16_t reloc;
-    int32_t count;
-};
-static_assert(sizeof(Head) == 8 && offsetof(Head, object_size) == 4 && offsetof(Head, guard) == 6);
-static_assert(sizeof(Tail) == 8 && offsetof(Tail, reloc) == 2 && offsetof(Tail, count) == 4);
-
-constexpr uint16_t kHeadGuard = 0x4858;
-constexpr uint16_t kTailGuard = 0x5458;
-constexpr uint32_t kUnitsMask = 0x7FFFF;
-constexpr int kExtensionShift = 19;
-constexpr int32_t kOverhead = 16;  // header and trailer
+using xar_detail::Head;
+using xar_detail::kExtensionShift;
+using xar_detail::kHeadGuard;
+using xar_detail::kOverhead;
+using xar_detail::kTailGuard;
+using xar_detail::kUnitsMask;
+using xar_detail::Tail;
 
 // The parts of a valid xarray.
 struct View {

@@ -257,6 +257,124 @@ TEST(XarrayCoreTest, TheApplicationsUse) {
     XAR_FREE(&ints);
 }
 
+// An append of one object whose size the call knows (an xarray held as T*, one T from a T) goes the
+// inline way while the xarray holds objects of that size and has room; every other append, and that
+// one when the xarray must grow, goes the out-of-line way. Each story below is played both through
+// the typed call and through the untyped one, and must leave the same block after every append.
+struct Record {
+    double x;
+    int32_t id;
+    char tag[12];
+};
+
+template <class T>
+void* append_one(bool typed, T** xa, const T* source) {
+    if (typed) return XAR_APPEND(xa, 1, source);
+    return XAR_APPEND(static_cast<void*>(xa), 1, static_cast<const void*>(source));
+}
+
+// The whole block after each append, where each append's result points (by element index) and the
+// count it left.
+struct Trace {
+    std::vector<std::vector<unsigned char>> blocks;
+    std::vector<std::ptrdiff_t> results;
+    std::vector<int32_t> counts;
+    bool operator==(const Trace&) const = default;
+};
+template <class T>
+void note(Trace& trace, T* xa, void* result, int32_t object_size) {
+    xar::View v = view_of(xa);
+    trace.blocks.emplace_back(v.block, v.block + v.units * 8);
+    trace.results.push_back(result == nullptr ? -1 : (static_cast<unsigned char*>(result) - v.elements) / object_size);
+    trace.counts.push_back(v.count);
+}
+
+struct PathCase {
+    const char* what;
+    Trace (*play)(bool typed);
+};
+
+const PathCase kPathCases[] = {
+    {"doubles into an xarray created empty, growing on the way",
+     [](bool typed) {
+         Trace t;
+         auto* xa = static_cast<double*>(XAR_ALLOC(0, sizeof(double), 1));
+         for (int i = 0; i < 40; ++i) {
+             double v = i * 1.5;
+             note(t, xa, append_one(typed, &xa, &v), 8);
+         }
+         XAR_FREE(&xa);
+         return t;
+     }},
+    {"integers with extension 10, into a block kept after shrinking to 0",
+     [](bool typed) {
+         Trace t;
+         auto* xa = static_cast<int32_t*>(XAR_ALLOC(0, sizeof(int32_t), 10));
+         for (int32_t round = 0; round < 2; ++round) {
+             XAR_RESIZE(&xa, 0);
+             for (int32_t i = 0; i < 25; ++i) note(t, xa, append_one(typed, &xa, &i), 4);
+         }
+         XAR_FREE(&xa);
+         return t;
+     }},
+    {"records of 24 bytes",
+     [](bool typed) {
+         Trace t;
+         auto* xa = static_cast<Record*>(XAR_ALLOC(0, sizeof(Record), 2));
+         for (int32_t i = 0; i < 12; ++i) {
+             Record r;
+             std::memset(&r, 0, sizeof r);
+             r = {i * 0.25, i, "record"};
+             note(t, xa, append_one(typed, &xa, &r), sizeof(Record));
+         }
+         XAR_FREE(&xa);
+         return t;
+     }},
+    {"3-byte objects held as char*: the call's size is not the xarray's",
+     [](bool typed) {
+         Trace t;
+         auto* xa = static_cast<char*>(XAR_ALLOC(0, 3, 1));
+         for (int i = 0; i < 10; ++i) {
+             const char three[3] = {static_cast<char>(i), 'a', 'b'};
+             note(t, xa, append_one(typed, &xa, three), 3);
+         }
+         XAR_FREE(&xa);
+         return t;
+     }},
+    {"an object of the xarray's own, with room and when it must grow",
+     [](bool typed) {
+         Trace t;
+         auto* xa = static_cast<double*>(XAR_ALLOC(4, sizeof(double), 3));
+         xa[0] = 42;
+         for (int i = 0; i < 8; ++i) note(t, xa, append_one(typed, &xa, &xa[i % 2]), 8);
+         XAR_FREE(&xa);
+         return t;
+     }},
+    {"no source: zero objects",
+     [](bool typed) {
+         Trace t;
+         auto* xa = static_cast<double*>(XAR_ALLOC(0, sizeof(double), 1));
+         double v = 7;
+         for (int i = 0; i < 6; ++i) {
+             note(t, xa, append_one<double>(typed, &xa, i % 2 == 0 ? nullptr : &v), 8);
+         }
+         XAR_FREE(&xa);
+         return t;
+     }},
+};
+
+TEST(XarrayAppendPathsTest, TypedAndUntypedAppendsLeaveTheSameBlocks) {
+    for (const PathCase& c : kPathCases) {
+        SCOPED_TRACE(c.what);
+        Trace typed = c.play(true);
+        Trace untyped = c.play(false);
+        ASSERT_FALSE(typed.blocks.empty());
+        EXPECT_TRUE(typed == untyped);
+        // Each append returned the object it added, the last one counted.
+        for (std::size_t i = 0; i < typed.counts.size(); ++i) EXPECT_EQ(typed.results[i], typed.counts[i] - 1) << i;
+    }
+}
+
 TEST(XarrayCoreTest, GuardsFollowTheBlockThroughRelocations) {
     auto* xa = static_cast<char*>(XAR_ALLOC(0, 3, 1));
     for (int i = 0; i < 500; ++i) {

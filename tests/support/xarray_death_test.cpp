@@ -65,6 +65,23 @@ TEST(XarrayDeathTest, InvalidArrays) {
         {"append past a broken header guard", [] { void* xa = eight_byte_xarray(0); break_header_guard(xa);
                                                    double v = 1; XAR_APPEND(&xa, 1, &v); },
          stop_line("XAR_EXTEND", "invalid array")},
+        {"append past a broken trailer guard", [] { void* xa = eight_byte_xarray(0); break_trailer_guard(xa);
+                                                    double v = 1; XAR_APPEND(&xa, 1, &v); },
+         stop_line("XAR_EXTEND", "invalid array")},
+        // The same through the typed call, whose inline way must leave every invalid xarray to the
+        // out-of-line one.
+        {"typed append through a null handle", [] { double v = 1; XAR_APPEND(static_cast<double**>(nullptr), 1, &v); },
+         stop_line("XAR_EXTEND", "invalid array")},
+        {"typed append to an absent xarray", [] { double* xa = nullptr; double v = 1; XAR_APPEND(&xa, 1, &v); },
+         stop_line("XAR_EXTEND", "invalid array")},
+        {"typed append past a broken header guard",
+         [] { auto* xa = static_cast<double*>(eight_byte_xarray(0)); break_header_guard(xa);
+              double v = 1; XAR_APPEND(&xa, 1, &v); },
+         stop_line("XAR_EXTEND", "invalid array")},
+        {"typed append past a broken trailer guard",
+         [] { auto* xa = static_cast<double*>(eight_byte_xarray(0)); break_trailer_guard(xa);
+              double v = 1; XAR_APPEND(&xa, 1, &v); },
+         stop_line("XAR_EXTEND", "invalid array")},
         {"overwritten trailer guard", [] { void* xa = eight_byte_xarray(0); break_trailer_guard(xa); XAR_COUNT(&xa); },
          stop_line("XAR_COUNT", "invalid array")},
         {"shrink an absent xarray", [] { void* xa = nullptr; XAR_SHRINK(&xa, 0); },
@@ -90,6 +107,9 @@ TEST(XarrayDeathTest, InvalidRequests) {
         {"extend by -1", [] { void* xa = eight_byte_xarray(0); XAR_EXTEND(&xa, -1); },
          stop_line("XAR_EXTEND", "invalid request")},
         {"append -1", [] { void* xa = eight_byte_xarray(0); XAR_APPEND(&xa, -1, nullptr); },
+         stop_line("XAR_EXTEND", "invalid request")},
+        {"typed append -1", [] { auto* xa = static_cast<double*>(eight_byte_xarray(0)); double v = 1;
+                                 XAR_APPEND(&xa, -1, &v); },
          stop_line("XAR_EXTEND", "invalid request")},
         {"shrink by -1", [] { void* xa = eight_byte_xarray(2); XAR_SHRINK(&xa, -1); },
          stop_line("XAR_SHRINK", "invalid request")},

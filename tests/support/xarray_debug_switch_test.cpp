@@ -80,4 +80,19 @@ TEST(XarrayDebugSwitchTest, ReadOnceOnly) {
     }
 }
 
+// With no initial room, the first append relocates also when the call knows the object's size.
+TEST(XarrayDebugSwitchTest, TheFirstTypedAppendRelocates) {
+    auto act = [] {
+        xar::debug_switch_forget();
+        set_debug_xar("");
+        auto* xa = static_cast<double*>(XAR_ALLOC(0, sizeof(double), 1));
+        double v = 2.5;
+        void* first = XAR_APPEND(&xa, 1, &v);
+        xar::View view{};
+        bool read = xar::read(reinterpret_cast<unsigned char*>(xa), &view);
+        std::exit(read && view.reloc == -2 && view.count == 1 && first == xa && xa[0] == 2.5 ? 0 : 1);
+    };
+    EXPECT_EXIT(act(), testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -27,8 +27,15 @@ KEL_EXPORT int32_t user_initialize_plus(kel_word pass1, kel_word pass2, const ch
                                         const kel_op_entry* table, int32_t table_count, int32_t language);
 KEL_EXPORT void user_terminate_plus();
 
-// The host context handle, -1 until start-up; every binding call puts it in front.
-int32_t startup_context();
+// The host context handle, -1 until start-up. Every binding call puts it in front, so it is read
+// inline rather than through a call; only start-up writes it.
+class startup_context_cell {
+    static inline int32_t value_ = -1;
+    friend int32_t startup_context();
+    friend void startup_keep_context(int32_t context);
+    friend void startup_reset();
+};
+inline int32_t startup_context() { return startup_context_cell::value_; }
 // The add-in's folder as the host gave it, and the folders start-up formed from it and the language
 // for the host to find the message file and the menu files in; empty before start-up.
 const char* startup_base_dir();

@@ -40,9 +40,10 @@
         static constexpr bool directions_fit =                                                                  \
             KEL_PP_PARAMS_(, KEL_BIND_FITS_AND_, last_fits, __VA_ARGS__) true;                                  \
         static constexpr bool owners_fit = KEL_PP_PARAMS_(, KEL_BIND_OWNS_AND_, last_owns, __VA_ARGS__) true;   \
+        /* Inlined wherever it is called, so that a named binding costs what the plain one does. */            \
         template <class Plain>                                                                                  \
         struct call {                                                                                           \
-            template_head KEL_PP_RESULT_(KEL_BIND_RESULT_TYPE_, __VA_ARGS__)                                    \
+            template_head [[gnu::always_inline]] KEL_PP_RESULT_(KEL_BIND_RESULT_TYPE_, __VA_ARGS__)             \
                 operator()(KEL_PP_PARAMS_(, KEL_BIND_DECL_COMMA_, last_decl, __VA_ARGS__)) const {              \
                 return Plain{}(KEL_PP_PARAMS_(, KEL_BIND_ARG_COMMA_, last_arg, __VA_ARGS__));                   \
             }                                                                                                   \

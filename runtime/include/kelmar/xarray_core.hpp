@@ -17,7 +17,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
+
+#include <kelmar/xarray_block.hpp>
 
 enum {
     XAR_MAX_BYTES = 2047984,     // of the element area; the maximum count is XAR_MAX_BYTES / size
@@ -85,3 +88,22 @@ XAR_HANDLE_ARGUMENT(XAR_LAST);
 XAR_HANDLE_ARGUMENT(XAR_PARAMS);
 XAR_HANDLE_ARGUMENT(XAR_FREE);
 XAR_HANDLE_ARGUMENT(XAR_REPLICATE);
+
+// XAR_APPEND of one object whose size the call knows (an xarray held as T*, one T appended from a T),
+// the common case: inline, when the xarray holds objects of that size and has room, it is a guard test,
+// a capacity test, the store and the count; anything else (growth above all) goes to the XAR_APPEND
+// above. Which way an append goes changes nothing the caller can see.
+namespace xar_detail {
+template <class T>
+concept appendable = std::is_trivially_copyable_v<T> && !std::is_const_v<T> && !std::is_volatile_v<T> &&
+                     sizeof(T) <= XAR_MAX_OBJECT_SIZE;
+}
+template <class T>
+    requires xar_detail::appendable<T>
+inline void* XAR_APPEND(T** handle, int32_t n, const T* source) {
+    if (n == 1 && handle != nullptr) {
+        auto copy = [source](unsigned char* first, std::size_t) { std::memcpy(first, source, sizeof(T)); };
+        if (void* first = xar_detail::append_in_place(handle, 1, source, sizeof(T), copy)) return first;
+    }
+    return XAR_APPEND(static_cast<void*>(handle), n, static_cast<const void*>(source));
+}
