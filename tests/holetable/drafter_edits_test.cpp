@@ -444,6 +444,9 @@ TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
         const Chart sheet = read_chart(drawing_model(s.drawing_json()), n, e.renamed);
         EXPECT_EQ(sheet.problems, std::vector<std::string>{});
         ASSERT_EQ(lines.size(), sheet.items.size() + 1);
+        const std::string items = sheet.items.size() == 1 ? "1 item." : std::to_string(sheet.items.size()) + " items.";
+        EXPECT_NE(addin::lines_starting(s, "message \"USER Chart written to %0w: ").at(0).find("chart.csv: " + items),
+                  std::string::npos);
         for (std::size_t i = 0; i < sheet.items.size(); ++i) {
             ASSERT_EQ(lines[i + 1].size(), heading.size()) << "line " << i + 2;
             for (const auto& [h, text] : sheet.items[i]) {
