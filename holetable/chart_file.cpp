@@ -3,10 +3,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -35,12 +42,32 @@ std::string reason_of(int error) {
     }
 }
 
-std::FILE* open_for_writing(const fs::path& path) {
+// Opens a file that did not exist: a file already there, the drafter's, is never written over.
+std::FILE* open_new(const fs::path& path) {
 #ifdef _WIN32
-    return _wfopen(path.c_str(), L"wb");
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* f = _fdopen(fd, "wb");
+    if (f == nullptr) _close(fd);
 #else
-    return std::fopen(path.c_str(), "wb");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (f == nullptr) ::close(fd);
 #endif
+    return f;
+}
+
+// The file the bytes go to first, beside the one named: a short name of its own, so that a name as long
+// as the system takes still has room beside it, made new so that it can be no file of the drafter's.
+std::FILE* open_beside(const fs::path& folder, fs::path& part) {
+    for (int n = 0; n < 100; ++n) {
+        part = folder / ("~chart-" + std::to_string(n) + ".part");
+        errno = 0;
+        if (std::FILE* f = open_new(part)) return f;
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
 }
 
 // Renames over an existing file in one step.
@@ -76,15 +103,15 @@ FileState file_state(const fs::path& path) {
 }
 
 std::string write_file_replacing(const fs::path& path, std::string_view bytes) {
-    if (path.empty() || !path.has_filename()) return reason_of(EISDIR);
-    if (file_state(path) == FileState::folder) return reason_of(EISDIR);
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    // A name ending in a separator names a folder: one that is there, or one that is not.
+    if (path.empty() || !path.has_filename()) return reason_of(file_state(path) == FileState::folder ? EISDIR : ENOENT);
+    if (file_state(path) == FileState::folder) return reason_of(EISDIR);
     if (file_state(folder) != FileState::folder) return reason_of(ENOENT);
 
-    fs::path part = path;
-    part += ".part";
+    fs::path part;
     errno = 0;
-    std::FILE* f = open_for_writing(part);
+    std::FILE* f = open_beside(folder, part);
     if (f == nullptr) return reason_of(errno != 0 ? errno : EACCES);
     errno = 0;
     bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

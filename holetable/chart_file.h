@@ -11,7 +11,7 @@ enum class FileState { missing, file, folder };
 FileState file_state(const std::filesystem::path& path);
 
 // Writes bytes as the file at path, replacing a file there only once every byte is written: into a
-// file beside it first, then renamed over it, so that a failed write (a missing folder, a full disk)
+// new file of a short name of its own beside it first (never one that is there), then renamed over it, so that a failed write (a missing folder, a full disk)
 // leaves what was there and nothing else. The empty string when written, else why not, in words that
 // are the same on every system for the failures a drafter meets.
 std::string write_file_replacing(const std::filesystem::path& path, std::string_view bytes);

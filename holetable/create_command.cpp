@@ -142,6 +142,7 @@ int32_t create_listing() {
     const int32_t first_table = table;
     int32_t last_table = table;
     int32_t table_number = 1;
+    const chart_layout::Layout layout = created_layout(&listing);
     for (int32_t k = 0; k < n; ++k) {
         if (settings.max_rows >= 0 && rows > settings.max_rows + 1) {
             keldrw_display_table(drawing, table, 1);
@@ -154,7 +155,7 @@ int32_t create_listing() {
             }
             last_table = table;
         }
-        append_item_row(drawing, table, &listing, k, &rows);
+        append_item_row(drawing, table, layout, &listing, k, &rows);
     }
     keldrw_display_table(drawing, table, 1);
     if (item_type == kListHoles) place_hole_labels(drawing, view, &listing, n);

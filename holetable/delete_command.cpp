@@ -27,12 +27,29 @@ int32_t delete_listing() {
         KelWindowRepaint(-1);
         return 0;
     }
+    // The settings as stored, to store again should the listing stay.
+    ListingSettings settings{};
+    HoleListing unused{};
+    ListingArrays arrays(unused, settings);
+    const bool settings_read = listing_settings_read(drawing, self.number, &settings) != 0;
     // The record goes first: a listing left stored would point at tables and labels that are gone.
     if (!listing_delete(drawing, self.number)) {
         KelWindowRepaint(-1);
         return 0;
     }
-    for (int32_t id : tables) keldrw_delete_table(drawing, id, 1);
+    // A table leaves its listing only with the table itself: from a table the host would not delete on,
+    // the listing is stored again, its labels with it, and Delete can be asked again.
+    for (int32_t id : tables) {
+        if (keldrw_delete_table(drawing, id, 1) >= 0) continue;
+        int32_t view_id = 0;
+        drawing_view_id_get(drawing, self.view, &view_id);
+        const int32_t fields[kRecordFields] = {0, view_id, self.csys_id, self.item_type, id, self.last_table,
+                                                   self.first_label, self.last_label};
+        if (settings_read) listing_settings_write(drawing, &settings, self.number);
+        listing_record_fields_write(drawing, self.number, fields);
+        KelWindowRepaint(-1);
+        return 1;
+    }
     for (int32_t id : own_labels(survey, self)) remove_hole_label(drawing, id);
     KelWindowRepaint(-1);
     return 1;

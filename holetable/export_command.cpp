@@ -12,6 +12,7 @@
 #include "chart_file.h"
 #include "commands.h"
 #include "listing_pick.h"
+#include "listing_table.h"
 #include "storage.h"
 #include "stored_listings.h"
 
@@ -19,9 +20,6 @@ namespace {
 
 // Longest file name taken, in units, its terminator included.
 constexpr int32_t kFileNameUnits = 260;
-// The title row, then the heading row, then the items.
-constexpr int32_t kHeadingRow = 2;
-constexpr int32_t kFirstItemRow = 3;
 
 // A name of the host's (a drawing's, a view's) as part of a file name: outside input, so nothing but
 // ASCII letters, digits, '-' and '_' is kept as it is: a '/' or '..' must not choose the folder.
@@ -92,32 +90,78 @@ bool read_row(KelMdl drawing, int32_t table, int32_t row, int32_t columns, std::
 struct Chart {
     std::string bytes;
     int32_t items = 0;
-    int32_t unread_table = 0;  // the table the host could not read, if any
+    std::string unread;  // why the chart cannot be read whole, if it cannot
 };
 
-// The heading row once, from the first table that has one, then every table's item rows.
-Chart read_chart(KelMdl drawing, const ListingSurvey& survey, const std::vector<int32_t>& tables) {
+// One table of the chart: its size and layout, and its heading row as shown.
+struct ChartTable {
+    int32_t id = 0;
+    int32_t rows = 0;
+    int32_t columns = 0;
+    chart_layout::Layout layout;
+};
+
+// The heading line, then every table's item rows, each value under its own heading
+// (chart_layout::file_columns).
+Chart read_chart(KelMdl drawing, const ListingSurvey& survey, const StoredListing& self,
+                 const std::vector<int32_t>& tables) {
     Chart chart;
-    bool heading = false;
+    if (survey.unsure.count(self.number) != 0) {
+        // A table the host could not count may be missing from the chart.
+        chart.unread = "the host could not count the rows of a table of the listing";
+        return chart;
+    }
+    ListingSettings settings{};
+    HoleListing listing{};
+    ListingArrays arrays(listing, settings);
+    listing_settings_read(drawing, self.number, &settings);
+    listing.item_type = self.item_type;
+    listing.settings = &settings;
+    // Without its parameter names a listing's parameter columns would read as the drafter's.
+    if (settings.param_names == nullptr) {
+        chart.unread = "the host could not hold the listing's settings";
+        return chart;
+    }
+    const std::vector<std::u16string> names = listing_headings(&listing);
+
+    std::vector<ChartTable> charted;
+    std::vector<chart_layout::TableHeadings> headings;
     std::vector<std::string> fields;
     for (int32_t id : tables) {
         const auto rows = survey.table_rows.find(id);
         const auto columns = survey.table_columns.find(id);
-        if (rows == survey.table_rows.end() || columns == survey.table_columns.end()) {
-            chart.unread_table = id;
+        if (rows == survey.table_rows.end() || columns == survey.table_columns.end() || columns->second < 0) {
+            chart.unread = "the host could not count the columns of table " + std::to_string(id);
             return chart;
         }
-        for (int32_t r = heading ? kFirstItemRow : kHeadingRow; r <= rows->second; ++r) {
-            if (!read_row(drawing, id, r, columns->second, fields)) {
-                chart.unread_table = id;
+        ChartTable t{id, rows->second, columns->second, {}};
+        if (!table_layout_read(drawing, id, t.rows, t.columns, names, &t.layout) ||
+            (t.layout.told && !read_row(drawing, id, t.layout.heading_row, t.columns, fields))) {
+            chart.unread = "the host could not read table " + std::to_string(id);
+            return chart;
+        }
+        if (!t.layout.told) {
+            chart.unread = "the headings of table " + std::to_string(id) + " cannot be told";
+            return chart;
+        }
+        charted.push_back(t);
+        headings.push_back({nullptr, fields});
+    }
+    for (std::size_t i = 0; i < charted.size(); ++i) headings[i].layout = &charted[i].layout;
+    const chart_layout::FileColumns file = chart_layout::file_columns(headings);
+    csv_line_append(chart.bytes, file.headings);
+    std::vector<std::string> line;
+    for (std::size_t i = 0; i < charted.size(); ++i) {
+        const ChartTable& t = charted[i];
+        for (int32_t r = t.layout.first_item_row(); r <= t.rows; ++r) {
+            if (!read_row(drawing, t.id, r, t.columns, fields)) {
+                chart.unread = "the host could not read table " + std::to_string(t.id);
                 return chart;
             }
-            csv_line_append(chart.bytes, fields);
-            if (r == kHeadingRow) {
-                heading = true;
-            } else {
-                ++chart.items;
-            }
+            line.assign(file.headings.size(), std::string());
+            for (std::size_t c = 0; c < fields.size(); ++c) line[static_cast<std::size_t>(file.of_table[i][c])] = std::move(fields[c]);
+            csv_line_append(chart.bytes, line);
+            ++chart.items;
         }
     }
     return chart;
@@ -139,6 +183,16 @@ int32_t export_listing() {
     const ListingSurvey& survey = pick.survey;
     const StoredListing& self = pick.listing;
     const std::vector<int32_t>& tables = pick.tables;
+
+    // What cannot be read whole is said before anything is asked.
+    const Chart chart = read_chart(drawing, survey, self, tables);
+    if (!chart.unread.empty()) {
+        int32_t number = self.number;
+        const std::u16string why = ascii16(chart.unread);
+        show_message("USER Chart of listing %0d not written: %0w.", &number, why.c_str());
+        KelWindowRepaint(-1);
+        return 1;
+    }
 
     const std::u16string offered = default_file_name(drawing, self);
     show_message("USER File name for the chart : |||%0w", offered.c_str());
@@ -162,14 +216,10 @@ int32_t export_listing() {
         }
     }
 
-    const Chart chart = read_chart(drawing, survey, tables);
-    if (survey.unsure.count(self.number) != 0) {
-        // A table the host could not count may be missing from the chart.
-        not_written(file, "the host could not count the rows of a table of the listing");
-    } else if (chart.unread_table != 0) {
-        not_written(file, "the host could not read table " + std::to_string(chart.unread_table));
-    } else if (const std::string why = write_file_replacing(path, chart.bytes); !why.empty()) {
+    if (const std::string why = write_file_replacing(path, chart.bytes); !why.empty()) {
         not_written(file, why);
+    } else if (chart.items == 1) {
+        show_message("USER Chart written to %0w: 1 item.", file.c_str());
     } else {
         int32_t items = chart.items;
         show_message("USER Chart written to %0w: %0d items.", file.c_str(), &items);

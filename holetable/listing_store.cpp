@@ -144,9 +144,12 @@ bool stored_under(const KelExtdataClass* cls, int32_t n) {
 }
 }  // namespace
 
-bool listing_stored(KelMdl model, int32_t n) {
+bool listing_stored_within(KelMdl model, int32_t first, int32_t last) {
     KelExtdataClass cls;
-    return n > 0 && holetable_class_find(model, &cls) && stored_under(&cls, n);
+    if (!holetable_class_find(model, &cls)) return false;
+    for (int32_t n = first < 1 ? 1 : first; n <= last; ++n)
+        if (stored_under(&cls, n)) return true;
+    return false;
 }
 
 int32_t highest_listing_stored(KelMdl model, int32_t limit) {
@@ -238,9 +241,15 @@ int listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListin
             last_label = items[k].label_note;
         }
     }
+    const int32_t fields[kRecordFields] = {0, view_id, listing->csys.id, listing->item_type,
+                                          first_table, last_table, first_label, last_label};
+    return listing_record_fields_write(model, n, fields);
+}
+
+int listing_record_fields_write(KelMdl model, int32_t n, const int32_t fields[kRecordFields]) {
     char narrow[kRecordTextSize];
-    std::snprintf(narrow, sizeof narrow, "%d %d %d %d %d %d %d %d", 0, view_id, listing->csys.id, listing->item_type,
-                  first_table, last_table, first_label, last_label);
+    std::snprintf(narrow, sizeof narrow, "%d %d %d %d %d %d %d %d", fields[0], fields[1], fields[2], fields[3],
+                  fields[4], fields[5], fields[6], fields[7]);
     kel_wchar wide[kRecordTextSize];
     narrow_to_wide(wide, kRecordTextSize, narrow);
 

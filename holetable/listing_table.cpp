@@ -88,16 +88,66 @@ int write_wide_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, 
     return 1;
 }
 
-int write_view_name_cell(KelMdl drawing, int32_t table, KelView view) {
+namespace {
+void write_view_name_at(KelMdl drawing, int32_t table, int32_t column, int32_t row, KelView view) {
     KelName name{};
     if (KelDrawingViewNameGet(drawing, view, name) == KEL_TK_NO_ERROR) {
         // The host's name is outside input: terminated within its 32 units whatever it wrote.
         name[KEL_NAME_SIZE - 1] = 0;
-        write_wide_cell(drawing, table, kViewNameColumn, 1, name);
+        write_wide_cell(drawing, table, column, row, name);
     } else {
-        write_text_cell(drawing, table, kViewNameColumn, 1, "<No Name>");
+        write_text_cell(drawing, table, column, row, "<No Name>");
     }
+}
+}  // namespace
+
+int write_view_name_cell(KelMdl drawing, int32_t table, KelView view) {
+    write_view_name_at(drawing, table, 3, 1, view);
     return 1;
+}
+
+int write_view_name_cell(KelMdl drawing, int32_t table, const chart_layout::Layout& layout, KelView view) {
+    const int32_t column = layout.column_of(chart_layout::kY);
+    if (layout.told && layout.title_row != 0 && column != 0) write_view_name_at(drawing, table, column, layout.title_row, view);
+    return 1;
+}
+
+chart_layout::Layout created_layout(const HoleListing* listing) {
+    return chart_layout::as_created(
+        static_cast<std::size_t>(fixed_columns(listing->item_type) + parameter_count(listing->settings)));
+}
+
+std::vector<std::u16string> listing_headings(const HoleListing* listing) {
+    std::vector<std::u16string> params;
+    const int32_t count = parameter_count(listing->settings);
+    for (int32_t k = 0; k < count; ++k) {
+        KelName name{};
+        wide_copy(name, KEL_NAME_SIZE, parameter_name(listing->settings, k));
+        params.emplace_back(name);
+    }
+    return chart_layout::headings(listing->item_type, params);
+}
+
+bool table_layout_read(KelMdl drawing, int32_t table, int32_t rows, int32_t columns,
+                       const std::vector<std::u16string>& headings, chart_layout::Layout* layout) {
+    bool ok = true;
+    const auto text = [&](int32_t row, int32_t column) {
+        int32_t lines = 0;
+        kel_wchar** texts = nullptr;
+        std::u16string out;
+        if (keldrw_read_table_cell(drawing, table, column, row, 0, &lines, &texts) != KEL_TK_NO_ERROR) {
+            ok = false;
+            return out;
+        }
+        for (int32_t i = 0; i < lines && texts != nullptr; ++i) {
+            if (i != 0) out += u'\n';
+            if (texts[i] != nullptr) out += texts[i];
+        }
+        return out;
+    };
+    bool read = true;
+    *layout = chart_layout::find(rows, columns, headings, text, read);
+    return read && ok;
 }
 
 int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
@@ -137,41 +187,48 @@ int create_listing_table(KelMdl drawing, const double corner[3], const HoleListi
     return 1;
 }
 
-int append_item_row(KelMdl drawing, int32_t table, const HoleListing* listing, int32_t index, int32_t* row_count) {
+int append_item_row(KelMdl drawing, int32_t table, const chart_layout::Layout& layout, const HoleListing* listing,
+                    int32_t index, int32_t* row_count) {
     // Legacy operations may answer a positive value on success: only a negative one means no row.
     if (keldrw_add_table_row(drawing, table, *row_count, kRowHeight, 0) < 0) return 0;
     *row_count += 1;
-    return write_item_row(drawing, table, *row_count, listing, index);
+    return write_item_row(drawing, table, *row_count, layout, listing, index);
 }
 
-int write_item_row(KelMdl drawing, int32_t table, int32_t row, const HoleListing* listing, int32_t index) {
+int write_item_row(KelMdl drawing, int32_t table, int32_t row, const chart_layout::Layout& layout,
+                   const HoleListing* listing, int32_t index) {
     const ListedItem& item = item_at(listing, index);
     const int32_t decimals = listing->settings != nullptr ? listing->settings->decimals : kDefaultSettings.decimals;
-    const int32_t columns = keldrw_count_table_cols(drawing, table);
-    // A table the drafter narrowed gets the fixed cells it has room for; without a column count they
-    // are all written, as the table was made.
-    const auto fits = [&](int32_t column) { return columns < 0 || column <= columns; };
-    KelName name{};
-    wide_copy(name, KEL_NAME_SIZE, item.name);
-    if (fits(1)) write_wide_cell(drawing, table, 1, row, name);
-    if (fits(2)) write_number_cell(drawing, table, 2, row, decimals, item.position[0]);
-    if (fits(3)) write_number_cell(drawing, table, 3, row, decimals, item.position[1]);
-    if (listing->item_type == kListHoles && fits(4)) write_number_cell(drawing, table, 4, row, decimals, item.diameter);
-    if (listing->item_type == kListDatumPoints && fits(4))
-        write_number_cell(drawing, table, 4, row, decimals, item.position[2]);
+    const auto number = [&](std::size_t value, double v) {
+        if (const int32_t c = layout.column_of(value)) write_number_cell(drawing, table, c, row, decimals, v);
+    };
+    if (const int32_t c = layout.column_of(chart_layout::kName)) {
+        KelName name{};
+        wide_copy(name, KEL_NAME_SIZE, item.name);
+        write_wide_cell(drawing, table, c, row, name);
+    }
+    number(chart_layout::kX, item.position[0]);
+    number(chart_layout::kY, item.position[1]);
+    if (listing->item_type == kListHoles) number(3, item.diameter);
+    if (listing->item_type == kListDatumPoints) number(3, item.position[2]);
 
+    const auto fixed = static_cast<std::size_t>(fixed_columns(listing->item_type));
     const int32_t params = parameter_count(listing->settings);
-    // Parameters fill the last columns, after any the drafter added; a table with no room for them
-    // after its fixed columns leaves them out rather than write over a coordinate.
-    if (columns < fixed_columns(listing->item_type) + params) return 1;
     for (int32_t k = 0; k < params; ++k) {
-        if (item.param_present[k] == 0) continue;
+        const int32_t c = layout.column_of(fixed + static_cast<std::size_t>(k));
+        if (item.param_present[k] == 0 || c == 0) continue;
         KelName param{};
         wide_copy(param, KEL_NAME_SIZE, parameter_name(listing->settings, k));
         kel_wchar text[kParameterTextSize];
         parameter_reference_text(text, param, item.feature.id);
-        write_wide_cell(drawing, table, columns - params + k + 1, row, text);
+        write_wide_cell(drawing, table, c, row, text);
     }
+    return 1;
+}
+
+int clear_item_cells(KelMdl drawing, int32_t table, int32_t row, const chart_layout::Layout& layout) {
+    for (int32_t c : layout.columns)
+        if (c != 0) clear_cell(drawing, table, c, row);
     return 1;
 }
 

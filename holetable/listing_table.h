@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <kelmar/host.h>
 
+#include "chart_layout.h"
 #include "listing.h"
 
 // A formatted number holds at most 43 characters and its terminator.
@@ -25,15 +28,30 @@ void parameter_reference_text(kel_wchar* out, const kel_wchar* name, int32_t fea
 int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
                          int32_t* row_count, KelView view);
 int write_view_name_cell(KelMdl drawing, int32_t table, KelView view);
-int append_item_row(KelMdl drawing, int32_t table, const HoleListing* listing, int32_t index, int32_t* row_count);
-int write_item_row(KelMdl drawing, int32_t table, int32_t row, const HoleListing* listing, int32_t index);
+// Item rows are written by the table's layout: each value into its column, none where the table has no
+// column for it, and nothing into a column of the drafter's.
+int append_item_row(KelMdl drawing, int32_t table, const chart_layout::Layout& layout, const HoleListing* listing,
+                    int32_t index, int32_t* row_count);
+int write_item_row(KelMdl drawing, int32_t table, int32_t row, const chart_layout::Layout& layout,
+                   const HoleListing* listing, int32_t index);
+// Empties the cells of the listing's values in the row; a drafter's column keeps its cell.
+int clear_item_cells(KelMdl drawing, int32_t table, int32_t row, const chart_layout::Layout& layout);
 int clear_row_cells(KelMdl drawing, int32_t table, int32_t row);
 int clear_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row);
 int write_text_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const char* text);
 int write_wide_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const kel_wchar* text);
 
-// The title row's column that holds the view name.
-constexpr int32_t kViewNameColumn = 3;
+// The view name stands in the title row over the Y column.
+int write_view_name_cell(KelMdl drawing, int32_t table, const chart_layout::Layout& layout, KelView view);
+
+// The layout of a table create_listing_table made for the listing.
+chart_layout::Layout created_layout(const HoleListing* listing);
+// The headings of the listing's values, as create_listing_table writes them.
+std::vector<std::u16string> listing_headings(const HoleListing* listing);
+// The layout of a table of `rows` rows and `columns` columns, told from its texts by the listing's
+// headings (chart_layout::find); false when the host could not read a cell, the layout then not to be used.
+bool table_layout_read(KelMdl drawing, int32_t table, int32_t rows, int32_t columns,
+                       const std::vector<std::u16string>& headings, chart_layout::Layout* layout);
 
 // Fixed columns of a kind: 4 for holes and datum points, 3 for datum axes.
 int32_t fixed_columns(int32_t item_type);

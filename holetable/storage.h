@@ -26,8 +26,9 @@ int slot_delete(KelMdl model, const char* slot);
 // Listing numbers: the highest handed out so far ("NL").
 int listing_count_get(KelMdl model, int32_t* count);
 int listing_count_set(KelMdl model, int32_t count);
-// Whether any slot of listing n is stored; and the highest such n from 1 to `limit` (0 when none).
-bool listing_stored(KelMdl model, int32_t n);
+// Whether any slot of a listing from first to last is stored; and the highest number of a stored
+// listing from 1 to `limit` (0 when none).
+bool listing_stored_within(KelMdl model, int32_t first, int32_t last);
 int32_t highest_listing_stored(KelMdl model, int32_t limit);
 
 // Settings of listing n, or the drawing's defaults for n <= 0. Read leaves a usable record with its own
@@ -69,6 +70,8 @@ void settings_text_format(char* out, std::size_t size, const ListingSettings* se
 constexpr std::size_t kRecordTextSize = 160;
 constexpr int kRecordFields = 8;
 int listing_record_parse(const kel_wchar* text, int32_t fields[kRecordFields]);
+// The record of listing n as its fields, written as they are.
+int listing_record_fields_write(KelMdl model, int32_t n, const int32_t fields[kRecordFields]);
 // The names of a stored parameter-name text, each ended by a unit that converts to a narrow blank;
 // returns how many were kept: at most kMaxParamNames, each cut to KEL_NAME_SIZE - 1 units.
 int32_t param_names_parse(const kel_wchar* text, KelName names[kMaxParamNames]);

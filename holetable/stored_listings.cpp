@@ -12,7 +12,8 @@
 int32_t listing_numbers_in_use(KelMdl drawing) {
     int32_t count = 0;
     listing_count_get(drawing, &count);
-    if (count >= 0 && count < kMaxListingNumbers && !listing_stored(drawing, count + 1)) return count;
+    if (count >= 0 && count < kMaxListingNumbers && !listing_stored_within(drawing, count + 1, count + kCountLookAhead))
+        return count;
     return highest_listing_stored(drawing, kMaxListingNumbers);
 }
 

@@ -22,10 +22,14 @@ struct StoredListing {
 // and Create hands out no number past it.
 constexpr int32_t kMaxListingNumbers = 10000;
 
+// A count is looked past this far: a listing stored under one of the numbers after it damages it.
+constexpr int32_t kCountLookAhead = 16;
+
 // The highest listing number in use, found the same way by every command: the stored count when a
-// Create can have written it and the number after it is free; else, the count being damaged, the
-// highest number any slot of a listing is stored under, up to kMaxListingNumbers. A damaged count may
-// thus let Create hand out a number used before, whose slots are all gone.
+// Create can have written it and no listing is stored under the kCountLookAhead numbers after it;
+// else, the count being damaged, the highest number any slot of a listing is stored under, up to
+// kMaxListingNumbers. A damaged count may thus let Create hand out a number used before, whose slots
+// are all gone.
 int32_t listing_numbers_in_use(KelMdl drawing);
 
 // Every listing whose record reads, in number order, from 1 to listing_numbers_in_use.

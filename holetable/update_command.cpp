@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <kelmar/bindings.hpp>
+#include <kelmar/messages.hpp>
 
 #include "commands.h"
 #include "csys_transform.h"
@@ -23,28 +24,29 @@ void remove_rows_after(KelMdl drawing, int32_t table, int32_t last_written, int3
 }
 
 // Rewrites the items into the listing's tables, max_rows items a table, the last taking the rest;
-// answers the last table used. Rows a table has beyond its items go, in every table: a row the
-// drafter added would otherwise keep an item that the next table lists again.
+// answers the last table used. Every row after a table's heading row is an item row: rows a table has
+// beyond its items go, in every table, a row the drafter added among them too, which would otherwise
+// keep an item that the next table lists again.
 int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<int32_t>& tables,
-               const HoleListing& listing, int32_t n) {
+               const std::vector<chart_layout::Layout>& layouts, const HoleListing& listing, int32_t n) {
     const int32_t max_rows = listing.settings->max_rows;
     std::size_t current = 0;
     int32_t c = tables[current];
     int32_t r = survey.table_rows.at(c);
-    int32_t w = 3;
+    int32_t w = layouts[current].first_item_row();
     for (int32_t k = 0; k < n; ++k) {
-        if (max_rows >= 0 && w > max_rows + 2 && current + 1 < tables.size()) {
+        if (max_rows >= 0 && w >= layouts[current].first_item_row() + max_rows && current + 1 < tables.size()) {
             remove_rows_after(drawing, c, w - 1, r);
             c = tables[++current];
             r = survey.table_rows.at(c);
-            w = 3;
+            w = layouts[current].first_item_row();
         }
         if (w <= r) {
-            clear_row_cells(drawing, c, w);
-            write_item_row(drawing, c, w, &listing, k);
+            clear_item_cells(drawing, c, w, layouts[current]);
+            write_item_row(drawing, c, w, layouts[current], &listing, k);
             ++w;
         } else {
-            append_item_row(drawing, c, &listing, k, &r);
+            append_item_row(drawing, c, layouts[current], &listing, k, &r);
             w = r + 1;
         }
     }
@@ -73,6 +75,7 @@ struct Rebuild {
     HoleListing listing{};
     ListingArrays arrays{listing, settings};
     std::vector<int32_t> tables;
+    std::vector<chart_layout::Layout> layouts;  // one per table
     int32_t items = 0;
     explicit Rebuild(const StoredListing& stored) : self(stored) {}
 };
@@ -103,16 +106,31 @@ std::unique_ptr<Rebuild> prepare(KelMdl drawing, const ListingSurvey& survey, co
         if (listing_delete(drawing, self.number)) remove_labels(drawing, survey, self);
         return nullptr;
     }
+    // Each table is rewritten by its own layout, told before anything is written. A table whose layout
+    // cannot be told would take values under other values' headings: the listing is left as it is,
+    // and the drafter told; a cell the host could not read leaves it for the next Update.
+    const std::vector<std::u16string> headings = listing_headings(&r->listing);
+    for (int32_t id : r->tables) {
+        chart_layout::Layout layout;
+        if (!table_layout_read(drawing, id, survey.table_rows.at(id), survey.table_columns.at(id), headings, &layout))
+            return nullptr;
+        if (!layout.told) {
+            int32_t number = self.number;
+            int32_t table = id;
+            show_message("USER Listing %0d not updated: the headings of its table %0d cannot be told.", &number,
+                         &table);
+            return nullptr;
+        }
+        r->layouts.push_back(layout);
+    }
     remove_labels(drawing, survey, self);
     return r;
 }
 
 void rebuild(KelMdl drawing, const ListingSurvey& survey, Rebuild& r) {
     const StoredListing& self = r.self;
-    // A table the drafter narrowed below the title's view name column keeps the cells it has.
-    for (int32_t id : r.tables)
-        if (survey.table_columns.at(id) >= kViewNameColumn) write_view_name_cell(drawing, id, self.view);
-    const int32_t last_used = refill(drawing, survey, r.tables, r.listing, r.items);
+    for (std::size_t t = 0; t < r.tables.size(); ++t) write_view_name_cell(drawing, r.tables[t], r.layouts[t], self.view);
+    const int32_t last_used = refill(drawing, survey, r.tables, r.layouts, r.listing, r.items);
     for (int32_t id : r.tables) {
         if (id <= last_used) keldrw_display_table(drawing, id, 1);
     }
@@ -123,9 +141,17 @@ void rebuild(KelMdl drawing, const ListingSurvey& survey, Rebuild& r) {
         if (self.item_type == kListHoles) remove_new_labels(drawing, r.listing);
         return;
     }
-    for (int32_t id : r.tables) {
-        if (id > last_used) keldrw_delete_table(drawing, id, 1);
+    // A table leaves the record only with the table itself: one the host would not delete stays the
+    // listing's, emptied of the items the tables before it now hold, and goes at the next Update.
+    int32_t kept = last_used;
+    for (std::size_t t = 0; t < r.tables.size(); ++t) {
+        const int32_t id = r.tables[t];
+        if (id <= last_used || keldrw_delete_table(drawing, id, 1) >= 0) continue;
+        int32_t rows = survey.table_rows.at(id);
+        remove_rows_after(drawing, id, r.layouts[t].heading_row, rows);
+        kept = id;
     }
+    if (kept != last_used) listing_record_write(drawing, self.number, self.view, &r.listing, r.tables.front(), kept);
 }
 
 int32_t update_all() {

@@ -70,6 +70,8 @@ TEST_F(ChartFileTest, WritesOrSaysWhyAndLeavesWhatWasThere) {
         {"missing/new.csv", "no such folder", "folder old.csv "},
         {"old.csv/new.csv", "no such folder", "folder old.csv "},
         {"folder", "a folder has that name", "folder old.csv "},
+        {"folder/", "a folder has that name", "folder old.csv "},
+        {"missing/", "no such folder", "folder old.csv "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +93,24 @@ TEST_F(ChartFileTest, TellsAFileFromAFolderAndFromNothing) {
     EXPECT_EQ(file_state(dir_ / "old.csv" / "x.csv"), FileState::missing);
 }
 
+// A file of the drafter's beside the one written is never written over, whatever its name: the bytes
+// go first into a new file of their own.
+TEST_F(ChartFileTest, TheDraftersFilesBesideItStay) {
+    for (const char* name : {"new.csv.part", "~chart-0.part", "~chart-1.part"}) put(dir_ / name, "mine\r\n");
+    EXPECT_EQ(write_file_replacing(dir_ / "new.csv", "chart\r\n"), "");
+    EXPECT_EQ(contents(dir_ / "new.csv"), "chart\r\n");
+    for (const char* name : {"new.csv.part", "~chart-0.part", "~chart-1.part"}) EXPECT_EQ(contents(dir_ / name), "mine\r\n") << name;
+    EXPECT_EQ(entries(), "folder new.csv new.csv.part old.csv ~chart-0.part ~chart-1.part ");
+}
+
 #ifndef _WIN32
+// The longest name the system takes is written: the file written first beside it has a short name.
+TEST_F(ChartFileTest, ANameAsLongAsTheSystemTakes) {
+    const std::string name = std::string(251, 'n') + ".csv";
+    EXPECT_EQ(write_file_replacing(dir_ / name, "x\r\n"), "");
+    EXPECT_EQ(contents(dir_ / name), "x\r\n");
+}
+
 // A name the system cannot open is said so and leaves nothing (Windows words this one its own way).
 TEST_F(ChartFileTest, ANameTooLongForTheSystem) {
     EXPECT_EQ(write_file_replacing(dir_ / (std::string(300, 'n') + ".csv"), "x\r\n"), "the name is too long");

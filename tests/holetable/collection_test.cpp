@@ -546,7 +546,7 @@ TEST(LegacySuccess, PositiveAnswersAreNoFailures) {
     const double corner[3] = {20, 400, 0};
     int32_t table = 0, rows = 0;
     ASSERT_EQ(create_listing_table(plate.drawing, corner, &holes.listing, &table, &rows, holes.top), 1);
-    EXPECT_EQ(append_item_row(plate.drawing, table, &holes.listing, 0, &rows), 1);
+    EXPECT_EQ(append_item_row(plate.drawing, table, created_layout(&holes.listing), &holes.listing, 0, &rows), 1);
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(keldrw_count_table_rows(plate.drawing, table), 3);
     EXPECT_GE(keldrw_get_table_cell_note_id(plate.drawing, table, 3, 2), 0);
@@ -582,7 +582,7 @@ TEST(ListingTables, TableIdZeroIsATable) {
     ASSERT_EQ(create_listing_table(plate.drawing, corner, &holes.listing, &table, &rows, holes.top), 1);
     EXPECT_EQ(table, 0);
     EXPECT_EQ(rows, 2);
-    EXPECT_EQ(append_item_row(plate.drawing, table, &holes.listing, 0, &rows), 1);
+    EXPECT_EQ(append_item_row(plate.drawing, table, created_layout(&holes.listing), &holes.listing, 0, &rows), 1);
     EXPECT_EQ(keldrw_count_table_rows(plate.drawing, table), 3);
 }
 

@@ -16,7 +16,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,7 @@ struct Story {
     bool from_created;  // starts from created_drawing()
     int stride;         // of the short form
     bool rebuilds = false;  // an Update: a listing whose record stays may lose its labels till the next
+    const char* writes = nullptr;  // the chart file of listing 1 an Export writes in the working folder
 };
 
 void PrintTo(const Story& story, std::ostream* os) { *os << story.name; }
@@ -148,22 +151,27 @@ std::vector<std::string> drawing_problems(const kelmar::Session& s, const std::s
     // A label the host refused to delete stays where it was, in no listing's range any more: the
     // add-in asked, and nothing else can take it away.
     bool refused_delete = contains(s, "fault keldtl_delete ");
-    // Likewise a table the host refused to delete, after the record that named it was rewritten or
-    // removed.
-    bool refused_table_delete = contains(s, "fault keldrw_delete_table ");
     for (const auto& p : drawing_invariants::problems(before, s.drawing_json(), rebuilds)) {
         if (refused_delete && p.find("was a label and is in 0 listings'") != std::string::npos) {
             refused_delete = false;
             continue;
         }
-        if (refused_table_delete && (p.find(" is forgotten while its table ") != std::string::npos ||
-                                     p.find(" left its record while still there") != std::string::npos)) {
-            refused_table_delete = false;
-            continue;
-        }
         out.push_back(p);
     }
     return out;
+}
+
+// A chart file a run left in the working folder holds the chart of listing 1 as kelmar --csv writes it,
+// byte for byte; after the run without a fault it must be there.
+std::string written_file_problem(const kelmar::Session& s, const char* name, bool required) {
+    std::ifstream in(std::filesystem::path(scratch_dir()) / name, std::ios::binary);
+    if (!in) return required ? std::string("no file ") + name : "";
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    for (const auto& [file, chart] : s.csv_files())
+        if (file.rfind("listing-1-", 0) == 0)
+            return bytes.str() == chart ? "" : std::string(name) + " is not the chart of listing 1";
+    return std::string(name) + " written, but listing 1 has no chart";
 }
 
 bool full_sweep() {
@@ -179,17 +187,24 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     const std::string start = story.from_created ? created_drawing() : "";
     const std::string before = session_of(scenario, start).drawing_json();
 
-    // The kit's sweep, each run played here, with the drawing judged too.
+    // The kit's sweep, each run played here, with the drawing judged too, and the file an Export
+    // writes: each run starts without it.
+    const auto file = [&] { return std::filesystem::path(scratch_dir()) / story.writes; };
     auto play = [&](int64_t call) {
+        if (story.writes != nullptr) std::filesystem::remove(file());
         auto s = session_of(scenario, start);
         if (call > 0) s.set_fault_at_call(call);
         s.run(build_paths::holetable_addin());
         kelmar::SweepRun run = kelmar::sweep_run_of(s, call);
         run.more_problems = drawing_problems(s, before, call > 0 && story.rebuilds);
+        if (story.writes != nullptr) {
+            if (std::string p = written_file_problem(s, story.writes, call == 0); !p.empty()) run.more_problems.push_back(p);
+        }
         return run;
     };
     const kelmar::SweepReport report =
         kelmar::fault_sweep(play, "UsrHoleTable", full_sweep() ? 1 : story.stride);
+    if (story.writes != nullptr) std::filesystem::remove(file());
     ASSERT_GT(report.host_calls, 0);
     const std::string text = kelmar::sweep_report_text(report, story.name);
     std::cout << text.substr(0, text.find('\n') + 1);
@@ -211,11 +226,10 @@ const Story kStories[] = {
      true, 7, true},
     {"DeleteHoleListing",
      [] { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }, true, 1},
-    // Into a folder that is not there, so that no run finds the file of the one before: every cell is
-    // read all the same, and only then is the file not written.
+    // A file written in full: each run starts without it, and what it writes is the chart.
     {"ExportHoleListing",
-     [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "none/chart.csv"}}}); }, true,
-     3},
+     [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "chart.csv"}}}); }, true, 3,
+     false, "chart.csv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, testing::ValuesIn(kStories),

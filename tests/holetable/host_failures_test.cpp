@@ -120,6 +120,67 @@ TEST(HostFailuresTest, AFailedRowCountPassesTheListingOverOnce) {
 
 // Labels go with their listing's record: when the host keeps the record of a listing whose tables are
 // all gone, the labels stay with it for the next Update.
+// A column count the host fails to give (a negative answer) is no count of zero columns: Export writes
+// nothing, says why before it asks anything, and the file the drafter has stays as it was.
+TEST(HostFailuresTest, AFailedColumnCountWritesNoChart) {
+    const std::string drawing = created();
+    json sc = {{"script", leave(concat({json::array({{{"edit", "write_file"}, {"file", "chart.csv"}, {"text", "older\r\n"}}}),
+                                         command("Export", json{{{"select", "dwg_table"}, {"table", first_id()}}}),
+                                         json::array({{{"file", "chart.csv"}}})}))},
+               {"faults", json::array({{{"op", "keldrw_count_table_cols"}, {"call", 1}, {"status", "KEL_TK_GENERAL_ERROR"}}})}};
+    auto s = addin::run(sc.dump(), drawing);
+    EXPECT_RAN_OK(s);
+    const auto said = addin::lines_starting(s, "message \"USER Chart of listing %0d not written");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Chart of listing 1 not written: the host could not count the columns of table"), std::string::npos)
+        << said[0];
+    EXPECT_TRUE(addin::lines_starting(s, "message \"USER File name").empty());
+    EXPECT_EQ(addin::lines_starting(s, "file \"chart.csv\": 1 line, 7 bytes").size(), 1u) << addin::transcript_text(s);
+}
+
+// A table the listing no longer needs, which the host will not delete, stays the listing's, emptied of
+// the items the tables before it now hold; the next Update deletes it.
+TEST(HostFailuresTest, ASurplusTableTheHostKeepsStaysInItsListing) {
+    const std::string drawing = created();
+    const json fewer = {{"edit", "remove_hole"}, {"model", "PLATE"}, {"feature", 14}};
+    json sc = {{"script", leave(concat({json::array({fewer}), command("Update", json::array())}))},
+               {"faults", json::array({{{"op", "keldrw_delete_table"}, {"call", 1}, {"status", "KEL_TK_GENERAL_ERROR"}}})}};
+    auto s = addin::run(sc.dump(), drawing);
+    EXPECT_RAN_OK(s);
+    const json after = drawing_of(s);
+    const std::vector<long> f = record_of(after, 1);
+    ASSERT_EQ(f.size(), 8u);
+    EXPECT_EQ(f[5] - f[4], 1) << "the kept table left the record";
+    const std::vector<Table> ts = tables(s);
+    ASSERT_GE(ts.size(), 2u);
+    EXPECT_EQ(names_by_table(ts)[0], (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(names_by_table(ts)[1], std::vector<std::string>{});
+    auto again = run_on(s.drawing_json(), command("Update", json::array()));
+    EXPECT_EQ(record_of(drawing_of(again), 1)[5], f[4]);
+    EXPECT_EQ(tables(again).size(), ts.size() - 1);
+}
+
+// A count below a stored listing is damaged even where the number after it is free: the hole listing
+// stored as listing 3 beside a count of 1 is seen, so a second hole listing in its view is refused.
+TEST(HostFailuresTest, AListingStoredAboveTheCountIsSeen) {
+    json state = json::parse(created());
+    for (json& m : state["models"]) {
+        if (m["type"] != "drawing") continue;
+        for (json& sl : m["extdata"][0]["slots"]) {
+            std::string name = sl["name"];
+            if (name == "NL") sl["value"] = 1;
+            // The hole listing becomes listing 3, the datum points listing 1.
+            else if (name.rfind("L1", 0) == 0) sl["name"] = "L3" + name.substr(2);
+            else if (name.rfind("L2", 0) == 0) sl["name"] = "L1" + name.substr(2);
+        }
+    }
+    auto s = run_on(state.dump(), command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
+                                                       {{"select", "csys"}, {"view", "TOP"}, {"csys", "CS0"}},
+                                                       {{"select", "csys"}, {"cancel", true}}}));
+    EXPECT_EQ(addin::lines_starting(s, "message \"USER One view may not host").size(), 1u);
+    for (const auto& l : s.listings()) EXPECT_EQ(l.problem, "") << "listing " << l.number;
+}
+
 TEST(HostFailuresTest, LabelsStayWhileTheRecordDoes) {
     const std::string drawing = created();
     const std::vector<long> f = record_of(drawing_model(drawing), 1);

@@ -68,7 +68,8 @@ Drawing two_listings() {
     d.tables.push_back({{20, 190}, hole_widths, {title, heading, {"B1", "5.000", "6.000", "6.000", "&DEPTH:FID_99"}}});
     d.tables.push_back({{80, 200}, {10, 10, 10, 10}, {{"", "Hole Chart", "TOP", ""}, {"Point Name", "X", "Y", "Z"},
                                                       {"PNT0", "5.000", "5.000", "0.000"}}});
-    d.slots = {count_slot(2), text_slot("L1P", "0 1 5 911 1 2 0 -1"), text_slot("L2P", "0 1 5 931 3 3 0 0")};
+    d.slots = {count_slot(2), text_slot("L1SN", "0 3 -1.000000 2 1 -1"), text_slot("L1SP", "DEPTH "),
+               text_slot("L1P", "0 1 5 911 1 2 0 -1"), text_slot("L2P", "0 1 5 931 3 3 0 0")};
     return d;
 }
 
@@ -102,7 +103,7 @@ TEST(ChartCsv, OneFilePerListingWithTheHeadingOnceAndTheItemsInTableOrder) {
 
 TEST(ChartCsv, ATableTheUserRemovedIsLeftOutAndAListingWithNoneLeftHasNoChart) {
     Drawing d = two_listings();
-    d.slots[2]["value"] = "0 1 5 931 8 9 0 0";  // tables that were never there
+    d.slots[4]["value"] = "0 1 5 931 8 9 0 0";  // tables that were never there
     json state = stored::state(d);
     json& tables = state["models"][1]["tables"];
     tables.erase(tables.begin());  // the user removed table 1

@@ -44,8 +44,9 @@ TEST(StoredListings, DamagedRecordsAreReportedAndSkipped) {
         {"an empty record", hole_listing_slots(""), "the record \"\" has fewer than 8 numbers"},
         {"a view that is gone", hole_listing_slots("0 9 5 911 1 1 13 13"), "its view 9 is gone"},
         {"an item type of no kind", hole_listing_slots("0 1 5 912 1 1 13 13"), "unknown item type 912"},
-        {"a number above the count", hole_listing_slots("0 1 5 911 1 1 13 13", 0), "beyond the listing count 0"},
-        {"no count at all", {text_slot("L1P", "0 1 5 911 1 1 13 13")}, "beyond the listing count 0"},
+        // Beyond the count and the numbers the add-in looks past it: the add-in does not see it.
+        {"a number far above the count", {count_slot(0), text_slot("L17P", "0 1 5 911 1 1 13 13")},
+         "beyond the listings in use (1 to 0)"},
         {"a record that is no text", {count_slot(1), {{"name", "L1P"}, {"type", 1}, {"value", 7}}},
          "the record is not a text"},
     };
@@ -72,8 +73,39 @@ TEST(StoredListings, HugeRangesAreNotWalked) {
     EXPECT_EQ(listings[0].problem, "");
     EXPECT_EQ(listings[0].tables.size(), 1u);
     EXPECT_EQ(listings[0].labels, 1u);
+    // A count no Create writes is damaged: the listings run to the highest number stored within 10000.
     EXPECT_EQ(listings[1].number, 2147483647);
-    EXPECT_EQ(listings[1].kind, "datum points");
+    EXPECT_EQ(listings[1].problem, "beyond the listings in use (1 to 1)");
+}
+
+// The listings the add-in sees, whatever the count says: the count when a Create can have written it,
+// else the highest number stored. The report, the charts and the sheet show those and no others.
+TEST(StoredListings, TheListingsInUseAreTheAddinsWhateverTheCount) {
+    struct Case {
+        const char* what;
+        json count;
+        std::vector<int> numbers;
+        std::vector<int> seen;
+    } cases[] = {
+        {"a sound count with a gap", count_slot(3), {1, 3}, {1, 3}},
+        {"the number after the count stored", count_slot(1), {1, 2}, {1, 2}},
+        {"a listing past a free number after the count", count_slot(1), {1, 3}, {1, 3}},
+        {"a listing 16 past the count", count_slot(1), {1, 17}, {1, 17}},
+        {"a listing 17 past the count", count_slot(1), {1, 18}, {1}},
+        {"a negative count", count_slot(-4), {1, 2}, {1, 2}},
+        {"no count", nullptr, {1, 2}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawing d = hole_chart();
+        d.slots = json::array();
+        if (!c.count.is_null()) d.slots.push_back(c.count);
+        for (int n : c.numbers) d.slots.push_back(text_slot("L" + std::to_string(n) + "P", "0 1 5 931 1 1 0 0"));
+        std::vector<int> seen;
+        for (const auto& l : session(d).listings())
+            if (l.problem.empty()) seen.push_back(l.number);
+        EXPECT_EQ(seen, c.seen);
+    }
 }
 
 TEST(StoredListings, SettingsTextsAsTheAddinReadsThem) {

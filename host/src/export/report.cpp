@@ -1,6 +1,7 @@
 #include "host/src/export/report.h"
 
 #include "host/src/core/text_util.h"
+#include "host/src/export/chart_tables.h"
 #include "host/src/export/stored_listings.h"
 
 namespace kel::host {
@@ -57,6 +58,7 @@ std::string listings_report(const ExportSource& source, const Model* drawing) {
         for (std::size_t i = 0; i < l.tables.size(); ++i) {
             out += (i ? ", " : " ") + std::to_string(l.tables[i].id) + " (" + std::to_string(l.tables[i].rows) + " rows)";
         }
+        if (const std::string why = chart_tables(*drawing, l).problem; !why.empty()) out += "\n  chart: not read, " + why;
         out += "\n  items: " + std::to_string(l.items);
         if (l.item_type == listed_holes) {
             out += ", labels: " + std::to_string(l.labels) + " (notes " + std::to_string(l.first_label) + " to " +

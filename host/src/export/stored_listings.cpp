@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "host/src/core/text_util.h"
+#include "host/src/export/chart_tables.h"
 
 namespace kel::host {
 
@@ -105,10 +108,10 @@ void read_settings(const ExtClass& cls, ListingInfo& l) {
     }
 }
 
-void read_record(Database& db, const Model& drawing, const ExtClass& cls, int32_t count, ListingInfo& l) {
+void read_record(Database& db, const Model& drawing, const ExtClass& cls, int32_t in_use, ListingInfo& l) {
     const Slot* p = slot_named(cls, slot_name(l.number, "P"));
-    if (l.number > count) {
-        l.problem = "beyond the listing count " + std::to_string(count);
+    if (l.number > in_use) {
+        l.problem = "beyond the listings in use (1 to " + std::to_string(in_use) + ")";
         return;
     }
     if (p->type != 3) {
@@ -149,7 +152,7 @@ void read_record(Database& db, const Model& drawing, const ExtClass& cls, int32_
         if (t.id >= l.first_table && t.id <= l.last_table && t.rows() >= 1) l.tables.push_back({t.id, t.rows()});
     }
     std::sort(l.tables.begin(), l.tables.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    for (const auto& t : l.tables) l.items += static_cast<std::size_t>(std::max(t.rows - 2, 0));
+    l.items = chart_tables(drawing, l).items;
     if (l.item_type == listed_holes && l.first_label <= l.last_label) {
         const auto& notes = drawing.content.notes;
         for (auto it = notes.lower_bound(l.first_label); it != notes.end() && it->first <= l.last_label; ++it) {
@@ -161,6 +164,17 @@ void read_record(Database& db, const Model& drawing, const ExtClass& cls, int32_
 }
 
 }  // namespace
+
+int32_t listing_numbers_in_use(const ExtClass& cls, const std::set<int32_t>& stored) {
+    const Slot* nl = slot_named(cls, u"NL");
+    // No count reads as 0, as the add-in's read leaves it.
+    const int32_t count = nl != nullptr && nl->type == 1 ? nl->int_value : 0;
+    if (count >= 0 && count < max_listing_numbers &&
+        stored.upper_bound(count) == stored.upper_bound(count + listing_count_look_ahead))
+        return count;
+    auto highest = stored.upper_bound(max_listing_numbers);
+    return highest == stored.begin() ? 0 : *std::prev(highest);
+}
 
 std::size_t read_integers(std::string_view text, int32_t* out, std::size_t count) {
     std::size_t at = 0;
@@ -194,16 +208,18 @@ std::vector<ListingInfo> stored_listings(Database& db, const Model& drawing) {
     std::vector<ListingInfo> out;
     const ExtClass* cls = const_cast<Model&>(drawing).find_class(u"HOLETABLE");
     if (cls == nullptr) return out;
-    const Slot* nl = slot_named(*cls, u"NL");
-    int32_t count = nl != nullptr && nl->type == 1 ? nl->int_value : 0;
     // Records by their slots, not by counting up to a stored count, which may be anything.
     std::map<int32_t, ListingInfo> found;
+    std::set<int32_t> stored;
     for (const Slot& s : cls->slots) {
         int32_t n = listing_number_of(s.name, u"P");
         if (n > 0) found[n].number = n;
+        for (const char16_t* suffix : {u"P", u"SN", u"SP"})
+            if (int32_t k = listing_number_of(s.name, suffix); k > 0) stored.insert(k);
     }
+    const int32_t in_use = listing_numbers_in_use(*cls, stored);
     for (auto& [n, l] : found) {
-        read_record(db, drawing, *cls, count, l);
+        read_record(db, drawing, *cls, in_use, l);
         out.push_back(std::move(l));
     }
     return out;

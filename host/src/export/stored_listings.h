@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,16 @@ inline constexpr int32_t listed_holes = 911;
 inline constexpr int32_t listed_datum_points = 931;
 inline constexpr int32_t listed_datum_axes = 926;
 
-// The listings of a drawing, by number.
+// The listings the add-in sees are those numbered from 1 to the count "NL" holds, when a Create can
+// have written that count: from 0 to below max_listing_numbers, with no listing stored under any of
+// the listing_count_look_ahead numbers after it. Else the count is damaged, and they run to the
+// highest number any slot of a listing ("L<n>P", "L<n>SN", "L<n>SP") is stored under, up to
+// max_listing_numbers. `stored` holds those numbers.
+inline constexpr int32_t max_listing_numbers = 10000;
+inline constexpr int32_t listing_count_look_ahead = 16;
+int32_t listing_numbers_in_use(const ExtClass& cls, const std::set<int32_t>& stored);
+
+// The listings of a drawing, by number; those beyond the listings in use with that as their problem.
 std::vector<kelmar::ListingInfo> stored_listings(Database& db, const Model& drawing);
 
 // The model a listing's view shows, or null.
