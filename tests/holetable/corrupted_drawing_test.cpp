@@ -483,6 +483,25 @@ TEST(CorruptedDrawingTest, LabelRangesThatMeetLeaveNoLabelBehind) {
         EXPECT_FALSE(note["id"] >= l1_first && note["id"] <= l1_last) << "label " << note["id"];
 }
 
+// A damaged label range that meets another listing's and holds item cells of a table: it is not
+// trusted, so Delete of its listing takes no cell of the other listing's table with the labels.
+TEST(CorruptedDrawingTest, LabelRangesThatMeetAroundATablesCellsAreNotTrusted) {
+    // The last cell written before listing 3's labels: an item cell of its table 6, below any heading.
+    long last_cell = 0;
+    json d = created();
+    for (const auto& t : drawing_model(d)["tables"])
+        if (t["id"] == 6)
+            for (const auto& row : t["cells"])
+                for (const auto& c : row)
+                    if (c.is_number_integer()) last_cell = std::max(last_cell, c.get<long>());
+    ASSERT_EQ(last_cell + 1, field(3, 6)) << "listing 3's labels follow its table's cells";
+    json damaged = created();
+    record(1, {{6, last_cell}, {7, field(3, 6)}})(damaged);
+    const json deleted = json::parse(run_on(damaged, remove(2)).drawing_json());
+    EXPECT_TRUE(listing_of(deleted, 1).is_null());
+    EXPECT_EQ(listing_of(deleted, 3), listing_of(created(), 3)) << "listing 3 keeps every cell and label";
+}
+
 // Label fields no Create writes, as an emptied listing of another writer may have stored them: the
 // listing stays, its tables are rebuilt and removed as any listing's, and its labels are left alone.
 TEST(CorruptedDrawingTest, LabelFieldsNoCreateWritesLeaveTheListing) {
