@@ -311,6 +311,14 @@ TEST_F(BindingTest, DirectoryAppendedByVariant) {
 TEST_F(BindingTest, ArrayReleasedAfterTheHostOnlyOnSuccess) {
     static constexpr char kLeaders[] = "KelGtolleadersFree_v";
     static constexpr char kFree[] = "KelArrayFree_v";
+    // A host without the operation: its miss is no success, and nothing is released.
+    kel::bind::core<"KelGtolleadersFree", 1, kel::Variant::free_after>::cache = nullptr;
+    fake::Table without;
+    without.add(kFree, fake::op<kFree, 2>());
+    without.install();
+    EXPECT_EQ(KelGtolleadersFree(0x1234), static_cast<kel_word>(-1));
+    EXPECT_TRUE(calls().empty());
+
     fake::Table table;
     table.add(kLeaders, fake::op<kLeaders, 2>()).add(kFree, fake::op<kFree, 2>());
     table.install();

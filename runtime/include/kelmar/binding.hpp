@@ -91,18 +91,54 @@ struct is_one_word
     : std::bool_constant<std::is_integral_v<T> || std::is_enum_v<T> || std::is_pointer_v<T> ||
                          std::is_null_pointer_v<T>> {};
 
+// Calls the binding's operation the first time, and again while the host lacks it: looks it up and,
+// when found, keeps its address in the binding's cache for every later call to go to directly.
+template <class Core, class = std::make_index_sequence<Core::host_count>>
+struct first_call;
+template <class Core, std::size_t... I>
+struct first_call<Core, std::index_sequence<I...>> {
+    template <std::size_t>
+    using word = kel_word;
+    static kel_word call(word<I>... host) {
+        kel_op_address found = host_op_lookup(Core::key.text);
+        if (found == nullptr) return miss_result(Core::variant);
+        Core::cache = found;
+        return Core::cache.entry()(host...);
+    }
+};
+
+// The cache of a binding: the operation's address once looked up. It reads null, and takes null to
+// forget the address, while none is kept; underneath it then holds the binding's first call, so that a
+// call through the cache needs no test of it.
+template <class Core>
+class cache_cell {
+public:
+    using entry_fn = words::fn<Core::host_count>;
+    operator kel_op_address() const { return kept() ? reinterpret_cast<kel_op_address>(entry_) : nullptr; }
+    cache_cell& operator=(kel_op_address address) {
+        entry_ = address != nullptr ? reinterpret_cast<entry_fn>(address) : &first_call<Core>::call;
+        return *this;
+    }
+    entry_fn entry() const { return entry_; }
+
+private:
+    bool kept() const { return entry_ != &first_call<Core>::call; }
+    entry_fn entry_ = &first_call<Core>::call;
+};
+
 template <fixed_string Name, std::size_t N, Variant V>
 struct core {
     static constexpr auto key = make_key(Name);
-    static inline kel_op_address cache = nullptr;
+    static constexpr Variant variant = V;
+    static constexpr std::size_t host_count = host_words(V, N);
+    // Null at load; set by the first successful lookup. A call after it costs the reading of the host
+    // context handle and one indirect call.
+    static constinit inline cache_cell<core> cache{};
 
-    // Forwards the caller's N words; the result word is the host's, or the variant's miss value. Inlined
-    // into each call site, so that a call after the first lookup costs little more than a direct call.
+    // Forwards the caller's N words; the result word is the host's, or the variant's miss value.
+    // Inlined into each call site.
     [[gnu::always_inline]] static inline kel_word forward(const std::array<kel_word, N>& caller) {
-        if (cache == nullptr) cache = host_op_lookup(key.text);
-        if (cache == nullptr) return miss_result(V);
-
-        constexpr std::size_t M = host_words(V, N);
+        constexpr std::size_t M = host_count;
         std::array<kel_word, M> host{};
         std::size_t out = 0;
         std::size_t in = 0;
@@ -114,7 +150,8 @@ struct core {
                 host[out] = caller[in++];
             }
         }
-        kel_word result = words::invoke<M>(reinterpret_cast<words::fn<M>>(cache), host);
+        kel_word result = words::invoke<M>(cache.entry(), host);
+        // A miss answers -1, never 0, so nothing is released after an operation the host lacks.
         if constexpr (V == Variant::free_after) {
             if (words::from_word<int32_t>(result) == KEL_TK_NO_ERROR) return array_free_after(caller[0]);
         }
