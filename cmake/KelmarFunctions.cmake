@@ -29,6 +29,11 @@
 #     made again first: a file the add-in writes there neither reaches another test nor is found by
 #     the next run.
 #
+#   kelmar_add_translation_test(NAME <test> ADDIN <name> LANGUAGE <folder>)
+#     A test that the add-in's language folder text/<folder>/ holds what its English one holds
+#     (`kelmar --check-translation`): each message file with every key, each menu file with the same
+#     menu and buttons (button names are the add-in's own, the same in every language).
+#
 #   kelmar_add_fault_sweep_test(NAME <test> ADDIN <name> SCENARIO <file> [ENTRY <entry>])
 #     A test that plays the scenario once to count its host calls, then once per call with that call
 #     failing as the host fails it (`kelmar --fault-sweep`), each run in a process of its own. It fails,
@@ -203,4 +208,14 @@ function(kelmar_add_fault_sweep_test)
   endif()
   _kelmar_add_play_test(kelmar_add_fault_sweep_test NAME "${A_NAME}" ADDIN "${A_ADDIN}" SCENARIO "${A_SCENARIO}"
                         ENTRY "${A_ENTRY}" EXTRA -DSWEEP=ON)
+endfunction()
+
+function(kelmar_add_translation_test)
+  cmake_parse_arguments(A "" "NAME;ADDIN;LANGUAGE" "" ${ARGN})
+  if(NOT A_NAME OR NOT A_ADDIN OR NOT A_LANGUAGE OR A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "kelmar_add_translation_test: NAME, ADDIN and LANGUAGE, and nothing else, are needed")
+  endif()
+  add_test(NAME ${A_NAME}
+           COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:Kelmar::kelmar> --addin $<TARGET_FILE:${A_ADDIN}>
+                   --check-translation ${A_LANGUAGE})
 endfunction()

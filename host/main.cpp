@@ -13,6 +13,7 @@
 #include "host/src/core/child_process.h"
 #include "host/src/core/fault_sweep.h"
 #include "host/src/core/fault_sweep_child.h"
+#include "host/src/ui/translation_check.h"
 
 namespace {
 
@@ -108,6 +109,12 @@ int main(int argc, char** argv) {
             "FILE"));
     app.add_option("--fault-at-call", fault_at_call,
                    "the N-th host call fails as the host fails it, instead of the scenario's fault_at_call");
+    std::string check_translation;
+    app.add_option("--check-translation", check_translation,
+                   "check the language folder LANGUAGE beside the add-in (text/LANGUAGE/) against its English one "
+                   "(text/usascii/): every message file with every key, every menu file with its menu and buttons; "
+                   "takes --addin and no scenario")
+        ->type_name("LANGUAGE");
     app.add_flag("--host-calls", host_calls, "after the run, print on the error stream how many host calls it made");
     CLI::Option* sweep_option =
         app.add_flag("--fault-sweep", fault_sweep,
@@ -120,6 +127,19 @@ int main(int argc, char** argv) {
     }
     CLI11_PARSE(app, argc, argv);
 
+    if (!check_translation.empty()) {
+        if (addin.empty() || !scenario.empty()) {
+            std::cerr << "kelmar: --check-translation takes the add-in library (--addin PATH) and no scenario\n";
+            return exit_input;
+        }
+        const std::string text_dir = (std::filesystem::path(absolute(addin)).parent_path() / "text").string();
+        const std::vector<std::string> problems = kel::host::translation_problems(text_dir, check_translation);
+        for (const std::string& p : problems) std::cout << p << "\n";
+        std::cout << "translation " << check_translation << ": "
+                  << (problems.empty() ? std::string("every message and menu of usascii") : std::to_string(problems.size()) + " problems")
+                  << "\n";
+        return problems.empty() ? exit_ok : exit_misuse;
+    }
     if (scenario.empty() && addin.empty()) {
         std::cout << app.help();
         return exit_ok;

@@ -65,8 +65,8 @@ TEST_F(Messages, PlaceholdersAreFilledFromAddressesAndTheDefaultShownApart) {
 
 TEST_F(Messages, UnusableKeysFilesAndArgumentsAreRefused) {
     EXPECT_EQ(show("USER Missing"), KEL_TK_MSG_NOT_FOUND);
-    EXPECT_TRUE(t_.transcript_has(
-        R"(error KelMessageDisplay: no message "USER Missing" in "msg_test.txt" (KEL_TK_MSG_NOT_FOUND))"));
+    EXPECT_TRUE(t_.transcript_has(R"(error KelMessageDisplay: no message "USER Missing" in "msg_test.txt" in the folder )" +
+                                  kh::in_quotes(text_dir_) + " (KEL_TK_MSG_NOT_FOUND)"));
     EXPECT_EQ(show("USER Decimals : |||%0d", nullptr), KEL_TK_BAD_INPUTS);
     int32_t v = 1;
     EXPECT_EQ(show("USER Eleven", &v, &v, &v, &v, &v, &v, &v, &v, &v, &v), KEL_TK_MSG_FMT_ERROR)

@@ -193,7 +193,9 @@ kel_status KelMessageDisplay(const kel_wchar* file, const char* key, VarWords ar
     if (messages == nullptr) return status;
     auto it = messages->find(key);
     if (it == messages->end()) {
-        return h.error(KEL_TK_MSG_NOT_FOUND, "no message " + in_quotes(key) + " in " + in_quotes(name));
+        // The folder tells which language's file lacks the key: a translation misses one the English has.
+        return h.error(KEL_TK_MSG_NOT_FOUND, "no message " + in_quotes(key) + " in " + in_quotes(name) +
+                                                 " in the folder " + in_quotes(text_dir));
     }
     std::string text;
     if (!fill(h, it->second, args, text, status)) return status;
