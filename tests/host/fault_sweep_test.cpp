@@ -77,10 +77,6 @@ const json kWalk = {{"drawing", {{"name", "DRW"}}},
 
 // The fixture tests none of the results of its menu's set-up: a failed registration, button action or
 // creation is followed by calls on the menu it did not get.
-kelmar::SweepReport fixture_walk_sweep() {
-    return kelmar::fault_sweep([](int64_t call) { return play_fixture(kWalk, call); }, "UsrHoleTable");
-}
-
 TEST(FaultSweep, FailsEachCallOfTheRunWithoutAFault) {
     std::vector<int64_t> played;
     const kelmar::SweepReport report = kelmar::fault_sweep(
@@ -120,6 +116,10 @@ TEST(FaultSweep, ARunWrongWithoutAFaultFailsNoCall) {
 }
 
 #ifndef _WIN32
+
+kelmar::SweepReport fixture_walk_sweep() {
+    return kelmar::fault_sweep([](int64_t call) { return play_fixture(kWalk, call); }, "UsrHoleTable");
+}
 
 // kelmar as a test starts it; what it printed on both streams.
 struct Printed {
