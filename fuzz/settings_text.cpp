@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     wide_to_narrow(narrow, sizeof narrow, wide.data());
 
     // A sentinel apart from every default, to see that a refused text changes nothing.
-    const ListingSettings before{7, nullptr, 2.5, 40, 0, 2};
+    const ListingSettings before{7, nullptr, 2.5, 40, 0, 2, 0, 0};
     ListingSettings read = before;
     if (!settings_text_parse(narrow, &read)) {
         if (!same_fields(read, before)) std::abort();

@@ -12,6 +12,10 @@ struct ListingSettings {
     int32_t max_rows;       // data rows per table; -1 for no maximum
     int32_t naming;         // 0 numerical, 1 alphanumeric hole names
     int32_t sort_order;     // 0 X, 1 Y, 2 diameter, -1 default
+    // Kept apart from the six stored fields above, so that a drawing that asks for neither is stored
+    // as it always was.
+    int32_t keep_names;     // 1: Update keeps each item's name by what it lists
+    int32_t count_equal;    // 1: hole charts have one row per group of equal holes, with a count
 };
 
 constexpr int32_t kNamingNumerical = 0;
@@ -20,4 +24,4 @@ constexpr int32_t kSortDefault = -1;
 constexpr int32_t kMaxParamNames = 5;
 
 // The defaults, without a parameter-name array.
-constexpr ListingSettings kDefaultSettings{3, nullptr, -1.0, -1, kNamingAlphanumeric, kSortDefault};
+constexpr ListingSettings kDefaultSettings{3, nullptr, -1.0, -1, kNamingAlphanumeric, kSortDefault, 0, 0};

@@ -146,7 +146,7 @@ TEST_F(ListingStoreTest, DeletedNumbersStayUsedAndAreSkipped) {
 }
 
 TEST_F(ListingStoreTest, ListingSettingsRoundTrip) {
-    ListingSettings written = {6, nullptr, 0.75, 30, kNamingNumerical, 2};
+    ListingSettings written = {6, nullptr, 0.75, 30, kNamingNumerical, 2, 0, 0};
     KelArrayAlloc(0, sizeof(KelName), 1, &written.param_names);
     for (const kel_wchar* name : {u"DEPTH", u"DIA_2"}) {
         KelName element{};
