@@ -194,8 +194,19 @@ int32_t general_release(unsigned char* data) {
 
 const int32_t MEM_BLOCK_OVERHEAD = static_cast<int32_t>(mem::kHead + mem::kTail);
 
-// getmem and rlsmem only choose between a clump object and a general block and jump to the path that
-// serves it, a function of its own: neither path pays for the registers that the other one needs.
+// getmem and rlsmem serve a clump object inline, calling nothing in the common case, and jump to the
+// general block's path, a function of its own: neither way keeps registers for the other.
+namespace mem {
+namespace {
+// A size the size cache does not know yet: the clump rows decide.
+[[gnu::noinline]] void* alloc_searched(int32_t size, int xarray_flag) {
+    int32_t row = row_for_size(size);
+    if (row >= 0) return clump_alloc(row, xarray_flag);
+    return general_alloc(size, xarray_flag);
+}
+}  // namespace
+}  // namespace mem
+
 void* getmem(int32_t size, int xarray_flag) {
     if (size <= 0) {
         if (size == 0) return nullptr;
@@ -203,8 +214,8 @@ void* getmem(int32_t size, int xarray_flag) {
     }
     if (mem::g_settings.clumps_disabled == 0) {
         int32_t row = mem::cached_row(size);
-        if (row < 0) row = mem::row_for_size(size);
-        if (row >= 0) return mem::clump_alloc(row, xarray_flag);
+        if (row >= 0) return mem::alloc_from_row(row, xarray_flag);
+        return mem::alloc_searched(size, xarray_flag);
     }
     mem::g_initialised = true;
     return mem::general_alloc(size, xarray_flag);
@@ -225,7 +236,10 @@ void* relocmem(void* block, int32_t new_size, int xarray_flag) {
 int32_t rlsmem(void* block) {
     if (block == nullptr) return 0;
     auto* data = static_cast<unsigned char*>(block);
-    if (mem::is_clump_object(data)) return mem::clump_release(data);
+    if (mem::is_clump_object(data)) {
+        mem::release_object(data);
+        return 0;
+    }
     return mem::general_release(data);
 }
 

@@ -141,12 +141,14 @@ int32_t row_for_size(int32_t size) {
     return row;
 }
 
+void* alloc_elsewhere(int32_t row_number, int xarray_flag) {
+    unsigned char* clump = clump_with_room(row_number);
+    return take_slot(clump, state_of(clump), g_rows[row_number], xarray_flag);
+}
+
 void* clump_alloc(int32_t row_number, int xarray_flag) { return alloc_from_row(row_number, xarray_flag); }
 
-int32_t clump_release(unsigned char* object) {
-    release_object(object);
-    return 0;
-}
+void clump_release(unsigned char* object) { release_object(object); }
 
 void* clump_reloc(unsigned char* object, int32_t new_size, int xarray_flag) {
     uint64_t state;

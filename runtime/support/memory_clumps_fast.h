@@ -1,6 +1,6 @@
-// Internal to the memory manager: clump rows and the fast paths of clump objects, inline in
-// clump_alloc and clump_release, which getmem and rlsmem jump to. The slow paths (a new clump, a clump
-// moved to the front of its row, an emptied clump) are in memory_clumps.cpp.
+// Internal to the memory manager: clump rows and the fast paths of clump objects, inline so that
+// getmem and rlsmem serve a clump object without a call. The slow paths (a new clump, a clump moved to
+// the front of its row, an emptied clump) are in memory_clumps.cpp.
 #pragma once
 
 #include <array>
@@ -64,6 +64,8 @@ inline uint64_t make_state(uint32_t count, uint16_t row, uint16_t first_free) {
 // Slow paths, memory_clumps.cpp.
 // A clump of the row with room, at the front of the row's list: found further down or new.
 unsigned char* clump_with_room(int32_t row);
+// An object from such a clump, when the row's first clump has no room.
+void* alloc_elsewhere(int32_t row, int xarray_flag);
 // Unlinks an emptied clump from its row and releases it.
 void clump_emptied(Row& row, unsigned char* clump);
 
@@ -77,15 +79,8 @@ inline int32_t cached_row(int32_t size) {
     return row >= 0 && g_rows[row].size == static_cast<int32_t>(key * 8) ? row : -1;
 }
 
-// An object from a row that serves.
-[[gnu::always_inline]] inline void* alloc_from_row(int32_t row_number, int xarray_flag) {
-    Row& row = g_rows[row_number];
-    unsigned char* clump = row.first;
-    uint64_t state = clump != nullptr ? state_of(clump) : 0;
-    if (clump == nullptr || state_count(state) >= static_cast<uint32_t>(row.per_clump - 1)) {
-        clump = clump_with_room(row_number);
-        state = state_of(clump);
-    }
+// Takes the first free slot of a clump with room (state: the first word of its header).
+[[gnu::always_inline]] inline void* take_slot(unsigned char* clump, uint64_t state, const Row& row, int xarray_flag) {
     uint16_t free_slot = state_first_free(state);
     if (free_slot == kNoSlot) serious_stop("getmem", "invalid clump");
     unsigned char* slot = clump + static_cast<std::size_t>(free_slot) * 8;
@@ -98,6 +93,17 @@ inline int32_t cached_row(int32_t size) {
     unsigned char* object = slot + sizeof(SlotHead);
     fill_units(object, stride_of(row) - sizeof(SlotHead), 0);
     return object;
+}
+
+// An object from a row that serves. When the row's first clump is full, the object comes from
+// alloc_elsewhere, out of line, so that the common case calls nothing and keeps no register.
+[[gnu::always_inline]] inline void* alloc_from_row(int32_t row_number, int xarray_flag) {
+    Row& row = g_rows[row_number];
+    unsigned char* clump = row.first;
+    if (clump == nullptr) return alloc_elsewhere(row_number, xarray_flag);
+    uint64_t state = state_of(clump);
+    if (state_count(state) >= static_cast<uint32_t>(row.per_clump - 1)) return alloc_elsewhere(row_number, xarray_flag);
+    return take_slot(clump, state, row, xarray_flag);
 }
 
 // The clump of an object and the first word of its header, validated by its self pointer and its row.

@@ -174,7 +174,7 @@ int32_t general_release(unsigned char* data);  // 0
 int32_t row_for_size(int32_t size);  // -1: none
 void* clump_alloc(int32_t row, int xarray_flag);
 void dbg_err_crash_released();
-int32_t clump_release(unsigned char* object);  // 0
+void clump_release(unsigned char* object);
 void* clump_reloc(unsigned char* object, int32_t new_size, int xarray_flag);
 int32_t clump_object_overhead(const unsigned char* object, int32_t requested);
 
