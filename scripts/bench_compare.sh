@@ -10,15 +10,17 @@
 # OTHER is a git revision, built for the comparison in a temporary worktree (default preset, the
 # benchmark programs only; removed afterwards), or another build's folder of programs (or its build
 # tree). The two builds run in turns, ROUNDS times (3); each run repeats every benchmark REPETITIONS
-# times (5); a figure is the median of the CPU times of all those runs. COMMANDS=0 leaves the
-# commands' benchmarks out (they take about a minute a round). Timings wander on a busy machine: run
-# it on a quiet one, e.g. `nice -n -5 taskset -c 1 bash scripts/bench_compare.sh HEAD~1`.
+# times (5), in a shuffled order. A time shown is the median of the CPU times of all those runs, a
+# pair's ratio the median of the ratios of the two benchmarks' repetitions that ran next to each other.
+# COMMANDS=0 leaves the commands' benchmarks out (they take about a minute a round). Timings wander on
+# a busy machine: run it on a quiet one, e.g. `nice -n -5 taskset -c 1 bash scripts/bench_compare.sh
+# HEAD~1`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PRESETS=default EXTRA_PACKAGES="jq" bash scripts/setup.sh
 
 if [ $# -ne 1 ]; then
-    sed -n '2,16s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,17s/^# \{0,1\}//p' "$0" >&2
     exit 2
 fi
 other=$1
@@ -92,27 +94,50 @@ for round in $(seq "$rounds"); do
     fi
 done
 
-# side, name, median CPU time, unit, host calls per hole (or -) of every benchmark a side ran.
-medians() {
-    local files=("$work/$1"-*.json)
-    [ -e "${files[0]}" ] || return 0
-    jq -s -r --arg side "$1" '[.[].benchmarks[] | select(.run_type == "iteration")] | group_by(.run_name)[] |
-        (map(.cpu_time) | sort) as $t | ($t | length) as $n |
-        [$side, .[0].run_name,
-         (if $n % 2 == 1 then $t[($n - 1) / 2] else ($t[$n / 2 - 1] + $t[$n / 2]) / 2 end),
-         .[0].time_unit, (.[0].calls_per_hole // "-")] | @tsv' "${files[@]}"
+# One line per run of a benchmark: side, program run, name, repetition, CPU time, unit, host calls per
+# hole (or -).
+runs_of() {  # side
+    local file
+    for file in "$work/$1"-*.json; do
+        [ -e "$file" ] || continue
+        jq -r --arg side "$1" --arg run "$(basename "$file" .json)" \
+            '.benchmarks[] | select(.run_type == "iteration") |
+             [$side, $run, .run_name, .repetition_index, .cpu_time, .time_unit, (.calls_per_hole // "-")] | @tsv' "$file"
+    done
 }
 
-{ medians this; medians other; } | awk -F '\t' -v pairs="$(printf '%s;' "${pairs[@]}")" -v other="$other" \
+# A pair's ratio is the median of first / second over the runs where both ran next to each other (the
+# same run of the program, the same repetition); each time shown is the median of all its runs.
+{ runs_of this; runs_of other; } | awk -F '\t' -v pairs="$(printf '%s;' "${pairs[@]}")" -v other="$other" \
     -v runs="$((rounds * repetitions))" '
-    { time[$1, $2] = $3; unit[$1, $2] = $4; calls[$1, $2] = $5; if ($1 == "this") order[++n] = $2 }
-    function pair(s, a, b) {
-        if (!((s, a) in time) || !((s, b) in time) || time[s, b] == 0) return sprintf("%-32s", "-")
-        return sprintf("%-32s", sprintf("%5.2fx  (%.3g / %.3g %s)", time[s, a] / time[s, b], time[s, a],
-                                        time[s, b], unit[s, a]))
+    {
+        all[$1, $3] = all[$1, $3] " " $5; unit[$3] = $6; calls[$1, $3] = $7
+        at[$1, $2, $4, $3] = $5; slot[$1, $2, $4] = 1
+        if (!seen[$3]++) order[++n] = $3
+    }
+    function median(list,    v, k, i, j, t) {
+        k = split(list, v, " ")
+        if (k == 0) return ""
+        for (i = 2; i <= k; i++) {
+            t = v[i] + 0
+            for (j = i - 1; j >= 1 && v[j] + 0 > t; j--) v[j + 1] = v[j]
+            v[j + 1] = t
+        }
+        return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
+    }
+    function pair(s, a, b,    key, p, list) {
+        list = ""
+        for (key in slot) {
+            split(key, p, SUBSEP)
+            if (p[1] == s && (s, p[2], p[3], a) in at && (s, p[2], p[3], b) in at && at[s, p[2], p[3], b] > 0)
+                list = list " " at[s, p[2], p[3], a] / at[s, p[2], p[3], b]
+        }
+        if (list == "") return sprintf("%-32s", "-")
+        return sprintf("%-32s", sprintf("%5.2fx  (%.3g / %.3g %s)", median(list), median(all[s, a]),
+                                        median(all[s, b]), unit[a]))
     }
     function shown(s, name) {
-        return (s, name) in time ? sprintf("%10.4g %-2s", time[s, name], unit[s, name]) : sprintf("%13s", "-")
+        return (s, name) in all ? sprintf("%10.4g %-2s", median(all[s, name]), unit[name]) : sprintf("%13s", "-")
     }
     END {
         printf "\n== pairs: first / second, CPU time, medians of %d runs\n", runs
@@ -124,14 +149,19 @@ medians() {
             sub(/ +$/, "", line)
             print line
         }
+        for (i = 2; i <= n; i++) {  # the commands by name
+            t = order[i]
+            for (j = i - 1; j >= 1 && order[j] > t; j--) order[j + 1] = order[j]
+            order[j + 1] = t
+        }
         header = 0
         for (i = 1; i <= n; i++) {
             name = order[i]
             if (name !~ /^BM_(Create|Update|Delete)/) continue
             if (!header++) printf "\n== commands: this tree against %s, CPU time, medians of %d runs\n", other, runs
             line = sprintf("%-26s %s %s", name, shown("this", name), shown("other", name))
-            if (("other", name) in time && time["other", name] > 0) {
-                line = line sprintf(" %6.2fx", time["this", name] / time["other", name])
+            if (("other", name) in all && ("this", name) in all) {
+                line = line sprintf(" %6.2fx", median(all["this", name]) / median(all["other", name]))
             }
             if (calls["this", name] != "-") {
                 line = line sprintf("   host calls per hole %s against %s", calls["this", name], calls["other", name])
