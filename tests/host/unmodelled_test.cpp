@@ -185,6 +185,27 @@ TEST_F(Unmodelled, ADeclaredTextGoesIntoABufferOfUnknownSizeOnlyAsTheEmptyText) 
     EXPECT_TRUE(t_.host_misuse_free());
 }
 
+// A scenario of the kit's 2.0 declared the answers of operations the emulator came to model later.
+TEST(UnmodelledSince, ADeclaredAnswerStillStandsInForAnOperationModelledSince2_1) {
+    HostUnderTest t(json{{"drawing", {{"name", "DRW"}}}});
+    int32_t type = -1;
+    const std::vector<kel_word> words = {w::to_word(t.host().context()),
+                                         w::to_word(t.host().db.handle_of(*t.host().db.model_named("DRW"))),
+                                         w::to_word(&type)};
+    auto type_get = [&] { return w::from_word<int32_t>(call_words(t.table().find("KelMdlTypeGet_v"), words)); };
+    EXPECT_EQ(type_get(), KEL_TK_NO_ERROR);
+    EXPECT_EQ(type, KEL_MDL_DRAWING) << "modelled, unless declared";
+    EXPECT_TRUE(t.transcript().empty());
+
+    const kh::CatalogueOp* op = kh::catalogue_op("KelMdlTypeGet");
+    t.host().answers[op->name] = kh::parse_declared_answer(*op, json::parse(R"({"out": {"type": 2}})"), "a");
+    const auto calls_before = t.host().host_calls();
+    EXPECT_EQ(type_get(), KEL_TK_NO_ERROR);
+    EXPECT_EQ(type, KEL_MDL_PART);
+    EXPECT_EQ(t.transcript().back(), "answer KelMdlTypeGet: KEL_TK_NO_ERROR (declared), type 2");
+    EXPECT_EQ(t.host().host_calls(), calls_before) << "not counted for fault_at_call, as before";
+}
+
 TEST(UnmodelledAnswers, ParametersAreFoundWhereTheBindingPutsThem) {
     // The caller's handle first, the text directory second, then the buffer.
     const kh::CatalogueOp* sprint = kh::catalogue_op("kelmsg_sprint_plus");
@@ -276,6 +297,9 @@ TEST(UnmodelledAnswers, WhatTheTypeDoesNotHoldIsRefused) {
 TEST(UnmodelledAnswers, ScenariosDeclareAnswersOfOperationsTheEmulatorDoesNotModelOnly) {
     EXPECT_NO_THROW(kelmar::Session::from_json(R"({"answers": {"KelDrawingDtlnotesCollect": {"status": -4},
         "kelmsg_sprint_plus": {"status": "KEL_TK_NO_ERROR", "out": {"buffer": ""}}, "KelGraphicsLineDraw": {}}})"));
+    // What a scenario of 2.0 declared for an operation modelled since.
+    EXPECT_NO_THROW(kelmar::Session::from_json(R"({"answers": {"KelMessageToBuffer": {"out": {"buffer": ""}},
+        "KelDrawingSheetInfoGet": {"status": 0}}})"));
     struct Case {
         const char* text;
         const char* message;
