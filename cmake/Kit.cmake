@@ -1,6 +1,6 @@
 # The kit other add-ins build on, installed as the component "kit": the runtime library and its public
 # headers (by runtime/), the kelmar emulator (by host/), and the CMake package that finds them,
-#   find_package(Kelmar 2.0 CONFIG REQUIRED)
+#   find_package(Kelmar 2.1 CONFIG REQUIRED)
 # with the functions the hole-table add-in is built with too.
 include(CMakePackageConfigHelpers)
 set(KELMAR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelmar)

@@ -27,7 +27,7 @@ include(CPack)
 
 # The kit's own version, apart from the add-in's: the major number rises with every change that can
 # break an add-in built on it (docs/kit-changelog.md), as find_package's SameMajorVersion rule reads it.
-set(KELMAR_KIT_VERSION 2.0.0)
+set(KELMAR_KIT_VERSION 2.1.0)
 set(KELMAR_KIT_PACKAGE_NAME kelmar-addin-kit-${KELMAR_KIT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 set(KELMAR_KIT_PACKAGE_FILE ${CMAKE_BINARY_DIR}/${KELMAR_KIT_PACKAGE_NAME}${KELMAR_PACKAGE_EXTENSION})
 set(KELMAR_KIT_CPACK_CONFIG ${CMAKE_BINARY_DIR}/CPackKitConfig.cmake)

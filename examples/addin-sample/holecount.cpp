@@ -1,6 +1,7 @@
 // Hole Count: a small add-in on the Kelmar add-in kit. Its "Hole Count" menu counts the holes of the
-// models the current drawing shows, by diameter, charts the counts in a table of the drawing, and lists
-// the drawing's views.
+// models the current drawing shows, by diameter, charts the counts in a table in the top right corner
+// of the sheet, its headings in the host's language, and lists the drawing's views.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
@@ -19,9 +20,16 @@ constexpr int32_t kMaxViewId = 100;
 
 constexpr int32_t kDiameterElement[2] = {1671, 82};
 
-// Where the chart goes on the sheet: its title, and the table's top-left corner below it.
-constexpr double kChartTitle[2] = {230, 205};
+// The chart: its columns, how far it keeps from the sheet's top and right edges, how far its title
+// stands above the table, and where the table goes when the host tells no sheet size.
+constexpr double kColumnWidths[2] = {20, 10};
+constexpr double kSheetMargin = 10;
+constexpr double kTitleAbove = 5;
 constexpr double kChartCorner[3] = {230, 200, 0};
+
+// Room for a text of the message file that the add-in puts on the drawing. The host fills the buffer
+// without knowing its size, so it holds the longest such text in every language of the add-in.
+constexpr std::size_t kTextUnits = 40;
 
 struct DiameterCount {
     double diameter;
@@ -36,10 +44,12 @@ KelView view_by_id(KelMdl drawing, int32_t id) {
     return static_cast<KelView>(found.handle);
 }
 
-// The current model, when it is a drawing the user can see: null (and a message) otherwise.
+// The current model, when it is a drawing: null (and a message) otherwise.
 KelMdl current_drawing() {
     KelMdl model = nullptr;
-    if (KelMdlCurrentGet(&model) != KEL_TK_NO_ERROR || model == nullptr) {
+    int32_t type = 0;
+    if (KelMdlCurrentGet(&model) != KEL_TK_NO_ERROR || model == nullptr ||
+        KelMdlTypeGet(model, &type) != KEL_TK_NO_ERROR || type != KEL_MDL_DRAWING) {
         show_message("USER Open a drawing first.");
         return nullptr;
     }
@@ -138,16 +148,39 @@ int32_t count_holes(void*, int32_t) {
     return 1;
 }
 
-void write_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const char* text) {
-    kel_wchar wide[KEL_NAME_SIZE];
-    narrow_to_wide(wide, KEL_NAME_SIZE, text);
-    const kel_wchar* lines[1] = {wide};
+// The text of a message for the drawing, in the host's language; `otherwise` when the host gives none.
+void drawing_text(const char* key, kel_wchar (&text)[kTextUnits], const kel_wchar* otherwise) {
+    if (message_to_buffer(key, text) != KEL_TK_NO_ERROR) wide_copy(text, kTextUnits, otherwise);
+}
+
+void write_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const kel_wchar* text) {
+    const kel_wchar* lines[1] = {text};
     keldrw_write_cell_in_table(drawing, table, column, row, 1, lines);
 }
 
-// A title note on the sheet. The initialisers put in the values the interface fixes; the add-in adds
-// only its own: the font, the text and where it goes.
-void place_title(KelMdl drawing, const kel_wchar* title) {
+void write_cell(KelMdl drawing, int32_t table, int32_t column, int32_t row, const char* text) {
+    kel_wchar wide[KEL_NAME_SIZE];
+    narrow_to_wide(wide, KEL_NAME_SIZE, text);
+    write_cell(drawing, table, column, row, wide);
+}
+
+// The table's top-left corner that puts the chart in the top right corner of the sheet shown.
+void chart_corner(KelMdl drawing, double corner[3]) {
+    int32_t sheet = 0;
+    double size[2] = {0, 0};
+    if (KelDrawingCurrentSheetGet(drawing, &sheet) == KEL_TK_NO_ERROR &&
+        KelDrawingSheetInfoGet(drawing, sheet, size) == KEL_TK_NO_ERROR && size[0] > 0 && size[1] > 0) {
+        corner[0] = size[0] - kSheetMargin - (kColumnWidths[0] + kColumnWidths[1]);
+        corner[1] = size[1] - kSheetMargin - kTitleAbove;
+        corner[2] = 0;
+    } else {
+        for (int i = 0; i < 3; ++i) corner[i] = kChartCorner[i];
+    }
+}
+
+// A title note on the sheet at `at`. The initialisers put in the values the interface fixes; the
+// add-in adds only its own: the font, the text and where it goes.
+void place_title(KelMdl drawing, const kel_wchar* title, const double at[2]) {
     KelNoteText text;
     KelNoteLine line;
     KelNoteRecord note;
@@ -156,15 +189,15 @@ void place_title(KelMdl drawing, const kel_wchar* title) {
     kel_note_record_init(&note, &line);
     wide_copy(text.font, KEL_NOTE_FONT_UNITS, u"font");
     wide_copy(text.text, KEL_NOTE_TEXT_UNITS, title);
-    note.position[0] = kChartTitle[0];
-    note.position[1] = kChartTitle[1];
+    note.position[0] = at[0];
+    note.position[1] = at[1];
     // The host copies what it keeps: the records may go when it returns.
     const int32_t id = keldtl_create(drawing, 0, &note);
     if (id >= 0) keldtl_display(drawing, KEL_NOTE_KIND, id, KEL_NOTE_SHOW);
 }
 
-// "Chart Holes": the counts as a table on the sheet, a row a diameter under a heading row, with a
-// title over it.
+// "Chart Holes": the counts as a table in the sheet's top right corner, a row a diameter under a
+// heading row, with a title over it.
 int32_t chart_holes(void*, int32_t) {
     KelMdl drawing = current_drawing();
     if (drawing == nullptr) return 1;
@@ -177,18 +210,21 @@ int32_t chart_holes(void*, int32_t) {
     } else {
         KelTableCreateRecord record;
         kel_table_create_record_init(&record);
-        for (int i = 0; i < 3; ++i) record.corner[i] = kChartCorner[i];
+        chart_corner(drawing, record.corner);
         record.columns = 2;
         record.rows = diameters + 1;
-        record.column_widths[0] = 20;
-        record.column_widths[1] = 10;
+        record.column_widths[0] = kColumnWidths[0];
+        record.column_widths[1] = kColumnWidths[1];
         for (int32_t r = 0; r < record.rows; ++r) record.row_heights[r] = 1;
         const int32_t table = keldrw_create_table(drawing, &record, 0);
         if (table < 0) {
             show_message("USER The host made no table.");
         } else {
-            write_cell(drawing, table, 1, 1, "DIAMETER");
-            write_cell(drawing, table, 2, 1, "COUNT");
+            kel_wchar heading[kTextUnits];
+            drawing_text("USER DIAMETER", heading, u"DIAMETER");
+            write_cell(drawing, table, 1, 1, heading);
+            drawing_text("USER COUNT", heading, u"COUNT");
+            write_cell(drawing, table, 2, 1, heading);
             for (int32_t i = 0; i < diameters; ++i) {
                 char text[32];
                 std::snprintf(text, sizeof text, "%.3f", counts[i].diameter);
@@ -197,7 +233,10 @@ int32_t chart_holes(void*, int32_t) {
                 write_cell(drawing, table, 2, i + 2, text);
             }
             keldrw_display_table(drawing, table, 1);
-            place_title(drawing, u"HOLE COUNT");
+            kel_wchar title[kTextUnits];
+            drawing_text("USER HOLE COUNT", title, u"HOLE COUNT");
+            const double at[2] = {record.corner[0], record.corner[1] + kTitleAbove};
+            place_title(drawing, title, at);
         }
     }
     XAR_FREE(&counts);

@@ -557,6 +557,8 @@ TEST(InteractiveProgram, TheSheetAndChartsAreCurrentAfterEachCommand) {
         if (std::string(then) == "point> ") {
             EXPECT_NE(kelmar.output().find("  view \"TOP\" (id 1): x ", from), std::string::npos)
                 << kelmar.output().substr(from);
+            EXPECT_NE(kelmar.output().find("  the sheet, 420 by 297: x 0 to 420, y 0 to 297\n", from), std::string::npos)
+                << kelmar.output().substr(from);
         }
     }
     EXPECT_NE(file_text(svg).find("Hole Chart"), std::string::npos) << "the Create is on the sheet at the next request";

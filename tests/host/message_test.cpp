@@ -1,5 +1,6 @@
-// KelMessageDisplay: the message file from the text directory, placeholders filled from argument
-// addresses, the default after "|||", and what it answers for keys and files it cannot use.
+// KelMessageDisplay and KelMessageToBuffer: the message file from the text directory, placeholders
+// filled from argument addresses, the default after "|||", and what they answer for keys and files
+// they cannot use.
 #include "host/src/core/text_util.h"
 #include "host/src/ui/text_files.h"
 #include "tests/host/host_test_util.h"
@@ -39,6 +40,16 @@ protected:
         return t_.call("KelMessageDisplay", u"msg_test.txt", key, rest[0], rest[1], rest[2], rest[3], rest[4],
                        rest[5], rest[6], rest[7], rest[8], rest[9], text_dir_.c_str());
     }
+    // KelMessageToBuffer's thirteen words: the buffer after the key, then ten values.
+    template <class... A>
+    int32_t to_buffer(const char* key, kel_wchar* buffer, A... args) {
+        std::array<kel_word, 10> rest{};
+        std::size_t i = 0;
+        ((rest[i++] = w::to_word(args)), ...);
+        for (; i < rest.size(); ++i) rest[i] = 0x3;
+        return t_.call("KelMessageToBuffer", u"msg_test.txt", key, buffer, rest[0], rest[1], rest[2], rest[3],
+                       rest[4], rest[5], rest[6], rest[7], rest[8], rest[9], text_dir_.c_str());
+    }
 
     TempDir dir_;
     std::string text_dir_;
@@ -77,6 +88,42 @@ TEST_F(Messages, UnusableKeysFilesAndArgumentsAreRefused) {
     // The folder is named: a language folder replaces the English one whole.
     EXPECT_TRUE(t_.transcript_has("error KelMessageDisplay: cannot read the message file \"nofile.txt\" in the folder " +
                                   kel::host::in_quotes(text_dir_) + " (KEL_TK_CANT_OPEN)"));
+}
+
+TEST_F(Messages, ABufferReceivesTheWholeFilledTextAndNothingIsShown) {
+    int32_t decimals = 3, holes = 7;
+    const kel_wchar* csys = u"CS\u00e90";
+    struct Case {
+        const char* key;
+        std::u16string text;
+    } cases[] = {
+        {"USER Plain", u"Plain text "},
+        {"USER Decimals : |||%0d", u"Decimals : |||3"},
+        {"USER Coord sys %0w has %0d holes", u"Coord sys CS\u00e90 has 7 holes"},
+    };
+    for (const Case& c : cases) {
+        std::array<kel_word, 2> values{w::to_word(csys), w::to_word(&holes)};
+        if (c.text.find(u"|||") != std::u16string::npos) values[0] = w::to_word(&decimals);
+        kel_wchar buffer[40];
+        std::fill(std::begin(buffer), std::end(buffer), u'#');
+        EXPECT_EQ(to_buffer(c.key, buffer, values[0], values[1]), KEL_TK_NO_ERROR) << c.key;
+        EXPECT_EQ(std::u16string(buffer), c.text);
+        EXPECT_EQ(buffer[c.text.size() + 1], u'#') << "nothing past the terminator";
+    }
+    EXPECT_TRUE(t_.transcript().empty()) << "the user sees none of it";
+    EXPECT_EQ(t_.host().prompt(), "") << "nor is it the prompt";
+}
+
+TEST_F(Messages, ABufferIsRefusedWhatAMessageIsAndANullOne) {
+    kel_wchar buffer[8] = {u'x', 0};
+    EXPECT_EQ(to_buffer("USER Missing", buffer), KEL_TK_MSG_NOT_FOUND);
+    EXPECT_TRUE(t_.transcript_has(R"(error KelMessageToBuffer: no message "USER Missing" in "msg_test.txt" in the folder )" +
+                                  kh::in_quotes(text_dir_) + " (KEL_TK_MSG_NOT_FOUND)"));
+    EXPECT_EQ(to_buffer("USER Decimals : |||%0d", buffer, nullptr), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(buffer[0], u'x') << "left as it was";
+    int32_t holes = 1;
+    EXPECT_EQ(to_buffer("USER Plain", nullptr, &holes), KEL_TK_BAD_INPUTS);
+    EXPECT_TRUE(t_.transcript_has("error KelMessageToBuffer: a null buffer (KEL_TK_BAD_INPUTS)"));
 }
 
 TEST(MessageFiles, MalformedFilesAreRefusedWithTheLine) {

@@ -1,4 +1,4 @@
-// The current model, drawing views reached through kel_element_info, and external data by slot
+// The current model and its type, drawing views reached through kel_element_info, and external data by slot
 // name, through the table.
 #include <algorithm>
 #include <cstring>
@@ -94,6 +94,31 @@ TEST(Models, ANameIsGivenCutTo31UnitsWithoutSplittingAPair) {
                                   "error KelMdlNameGet: not a model handle (KEL_TK_BAD_INPUTS)",
                                   "error KelMdlNameGet: not a model handle (KEL_TK_BAD_INPUTS)",
                                   "error KelMdlNameGet: a null output (KEL_TK_BAD_INPUTS)",
+                              }));
+}
+
+TEST(Models, ATypeIsTheModelsKind) {
+    HostUnderTest t(json::parse(R"({"models": [{"name": "P"}, {"name": "A", "type": "assembly"}],
+                                    "drawing": {"name": "D"}})"));
+    struct Case {
+        const char* model;
+        int32_t type;
+    } cases[] = {{"P", KEL_MDL_PART}, {"A", KEL_MDL_ASSEMBLY}, {"D", KEL_MDL_DRAWING}};
+    for (const Case& c : cases) {
+        int32_t type = -1;
+        EXPECT_EQ(t.call("KelMdlTypeGet", t.host().db.handle_of(*t.host().db.model_named(c.model)), &type), KEL_TK_NO_ERROR) << c.model;
+        EXPECT_EQ(type, c.type) << c.model;
+    }
+    EXPECT_TRUE(t.transcript().empty());
+
+    int32_t type = -1;
+    EXPECT_EQ(t.call("KelMdlTypeGet", reinterpret_cast<KelMdl>(0x999), &type), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.call("KelMdlTypeGet", t.host().db.handle_of(*t.host().db.model_named("P")),
+                     static_cast<int32_t*>(nullptr)), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(type, -1);
+    EXPECT_EQ(t.transcript(), (std::vector<std::string>{
+                                  "error KelMdlTypeGet: not a model handle (KEL_TK_BAD_INPUTS)",
+                                  "error KelMdlTypeGet: a null output (KEL_TK_BAD_INPUTS)",
                               }));
 }
 

@@ -301,6 +301,47 @@ TEST(DrawingSheet, TheSheetFactorIsAnsweredOnlyWhenTheDrawingHasOne) {
     }
 }
 
+TEST(DrawingSheet, TheOneSheetGivesItsSizeOrTheDefaultOne) {
+    for (bool sized : {true, false}) {
+        json state = plate_state;
+        if (sized) state["models"][1]["sheet_size"] = {297, 210.5};
+        HostUnderTest t(state);
+        const KelMdl drawing = model_handle(t, "PLATE_DRW");
+        int32_t count = 0, sheet = 0;
+        EXPECT_EQ(t.call("KelDrawingSheetsCount", drawing, &count), KEL_TK_NO_ERROR);
+        EXPECT_EQ(t.call("KelDrawingCurrentSheetGet", drawing, &sheet), KEL_TK_NO_ERROR);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(sheet, 1);
+        double size[3] = {-7, -7, -7};
+        EXPECT_EQ(t.call("KelDrawingSheetInfoGet", drawing, sheet, size), KEL_TK_NO_ERROR);
+        EXPECT_EQ(size[0], sized ? 297.0 : 420.0);
+        EXPECT_EQ(size[1], sized ? 210.5 : 297.0);
+        EXPECT_EQ(size[2], -7) << "two values";
+        // A caller that goes over sheets by number finds no other.
+        for (int32_t other : {0, 2, -1}) {
+            EXPECT_EQ(t.call("KelDrawingSheetInfoGet", drawing, other, size), KEL_TK_E_NOT_FOUND) << other;
+        }
+        EXPECT_TRUE(t.transcript().empty());
+    }
+}
+
+TEST(DrawingSheet, SheetsAreAskedOfADrawingIntoAnOutput) {
+    HostUnderTest t(plate_state);
+    const KelMdl plate = model_handle(t, "PLATE"), drawing = model_handle(t, "PLATE_DRW");
+    double size[2];
+    int32_t n = 0;
+    EXPECT_EQ(t.call("KelDrawingSheetInfoGet", plate, 1, size), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.call("KelDrawingSheetInfoGet", drawing, 1, static_cast<double*>(nullptr)), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.call("KelDrawingCurrentSheetGet", static_cast<KelMdl>(nullptr), &n), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.call("KelDrawingSheetsCount", drawing, static_cast<int32_t*>(nullptr)), KEL_TK_BAD_INPUTS);
+    EXPECT_EQ(t.transcript(), (std::vector<std::string>{
+                                  "error KelDrawingSheetInfoGet: model \"PLATE\" is not a drawing (KEL_TK_BAD_INPUTS)",
+                                  "error KelDrawingSheetInfoGet: a null output (KEL_TK_BAD_INPUTS)",
+                                  "error KelDrawingCurrentSheetGet: not a model handle (KEL_TK_BAD_INPUTS)",
+                                  "error KelDrawingSheetsCount: a null output (KEL_TK_BAD_INPUTS)",
+                              }));
+}
+
 TEST(DrawingViews, AViewGivesItsNameCutTo31CharactersAndItsModel) {
     std::string long_name(40, 'V');
     HostUnderTest t(json::parse(R"({"models": [{"name": "PLATE"}],
@@ -358,6 +399,7 @@ TEST(DrawingFile, TablesNotesAndCountersSurviveSaveAndLoad) {
     ASSERT_EQ(t.call("keldtl_create", drawing, 0, label.note.get()), 3);
     ASSERT_EQ(t.call("keldtl_display", drawing, KEL_NOTE_KIND, 3, KEL_NOTE_SHOW), 0);
     t.host().db.model_named("PLATE_DRW")->content.sheet_factor = 0.5;
+    t.host().db.model_named("PLATE_DRW")->content.sheet_size = std::array<double, 2>{594, 420};
 
     std::string saved = t.host().db.to_json().dump();
     kh::Database again = kh::Database::from_json(json::parse(saved));
@@ -366,6 +408,7 @@ TEST(DrawingFile, TablesNotesAndCountersSurviveSaveAndLoad) {
     EXPECT_EQ(c.next_table_id, 3) << "the deleted table's id stays used";
     EXPECT_EQ(c.next_note_id, 4);
     EXPECT_EQ(c.sheet_factor, 0.5);
+    EXPECT_EQ(c.size(), (std::array<double, 2>{594, 420}));
     ASSERT_EQ(c.tables.size(), 1u);
     EXPECT_EQ(c.tables[0].widths, (std::vector<double>{10, 10, 10, 10, 30}));
     EXPECT_EQ(c.tables[0].cells[0][1], 1);
@@ -415,6 +458,10 @@ TEST(DrawingFile, BadTablesAndNotesAreRefusedNamingTheField) {
         {drawing(R"("tables": [{"id": 1, "widths": [10], "heights": [1], "cells": [["1"]]}])"),
          "model \"D\" table 1.cells: an integer is expected"},
         {drawing(R"("sheet_factor": 0)"), "model \"D\".sheet_factor: a finite number other than 0 is expected"},
+        {drawing(R"("sheet_size": [420])"), "model \"D\".sheet_size: 2 numbers are expected"},
+        {drawing(R"("sheet_size": [420, 0])"), "model \"D\".sheet_size: a width and a height, finite and above 0"},
+        {drawing(R"("sheet_size": [-420, 297])"), "model \"D\".sheet_size: a width and a height, finite and above 0"},
+        {json::parse(R"({"models": [{"name": "P", "sheet_size": [1, 1]}]})"), "model \"P\": only a drawing has sheet_size"},
         {json::parse(R"({"models": [{"name": "P", "tables": []}]})"), "model \"P\": only a drawing has tables"},
     };
     for (const Case& c : cases) {

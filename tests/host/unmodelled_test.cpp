@@ -167,22 +167,43 @@ TEST_F(Unmodelled, ADeclaredAnswerIsAnsweredWithoutAnError) {
 }
 
 TEST_F(Unmodelled, ADeclaredTextGoesIntoABufferOfUnknownSizeOnlyAsTheEmptyText) {
-    const kh::CatalogueOp* op = kh::catalogue_op("KelMessageToBuffer");
+    const kh::CatalogueOp* op = kh::catalogue_op("kelmsg_sprint_plus");
     ASSERT_NE(op, nullptr);
     t_.host().answers[op->name] = kh::parse_declared_answer(*op, json::parse(R"({"out": {"buffer": ""}})"), "a");
     kel_wchar buffer[3] = {u'x', u'y', 0};
     std::vector<kel_word> words = zero_words(*op, t_.host().context());
     ASSERT_EQ(words.size(), 15u);
-    ASSERT_EQ(kh::host_word_of(*op, 2), 3u) << "after the handle, the file and the key";
-    words[3] = w::to_word(&buffer[0]);
+    ASSERT_EQ(kh::host_word_of(*op, 1), 2u) << "after the handle and the text directory";
+    words[2] = w::to_word(&buffer[0]);
     EXPECT_EQ(w::from_word<int32_t>(call(op->name, words)), KEL_TK_NO_ERROR);
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], u'y') << "nothing past the one unit";
-    EXPECT_EQ(t_.transcript().back(), "answer KelMessageToBuffer: KEL_TK_NO_ERROR (declared), buffer \"\"");
-    words[3] = 0;
+    EXPECT_EQ(t_.transcript().back(), "answer kelmsg_sprint_plus: KEL_TK_NO_ERROR (declared), buffer \"\"");
+    words[2] = 0;
     call(op->name, words);
-    EXPECT_EQ(t_.transcript().back(), "answer KelMessageToBuffer: KEL_TK_NO_ERROR (declared), buffer not written (null)");
+    EXPECT_EQ(t_.transcript().back(), "answer kelmsg_sprint_plus: KEL_TK_NO_ERROR (declared), buffer not written (null)");
     EXPECT_TRUE(t_.host_misuse_free());
+}
+
+// A scenario of the kit's 2.0 declared the answers of operations the emulator came to model later.
+TEST(UnmodelledSince, ADeclaredAnswerStillStandsInForAnOperationModelledSince2_1) {
+    HostUnderTest t(json{{"drawing", {{"name", "DRW"}}}});
+    int32_t type = -1;
+    const std::vector<kel_word> words = {w::to_word(t.host().context()),
+                                         w::to_word(t.host().db.handle_of(*t.host().db.model_named("DRW"))),
+                                         w::to_word(&type)};
+    auto type_get = [&] { return w::from_word<int32_t>(call_words(t.table().find("KelMdlTypeGet_v"), words)); };
+    EXPECT_EQ(type_get(), KEL_TK_NO_ERROR);
+    EXPECT_EQ(type, KEL_MDL_DRAWING) << "modelled, unless declared";
+    EXPECT_TRUE(t.transcript().empty());
+
+    const kh::CatalogueOp* op = kh::catalogue_op("KelMdlTypeGet");
+    t.host().answers[op->name] = kh::parse_declared_answer(*op, json::parse(R"({"out": {"type": 2}})"), "a");
+    const auto calls_before = t.host().host_calls();
+    EXPECT_EQ(type_get(), KEL_TK_NO_ERROR);
+    EXPECT_EQ(type, KEL_MDL_PART);
+    EXPECT_EQ(t.transcript().back(), "answer KelMdlTypeGet: KEL_TK_NO_ERROR (declared), type 2");
+    EXPECT_EQ(t.host().host_calls(), calls_before) << "not counted for fault_at_call, as before";
 }
 
 TEST(UnmodelledAnswers, ParametersAreFoundWhereTheBindingPutsThem) {
@@ -275,7 +296,10 @@ TEST(UnmodelledAnswers, WhatTheTypeDoesNotHoldIsRefused) {
 
 TEST(UnmodelledAnswers, ScenariosDeclareAnswersOfOperationsTheEmulatorDoesNotModelOnly) {
     EXPECT_NO_THROW(kelmar::Session::from_json(R"({"answers": {"KelDrawingDtlnotesCollect": {"status": -4},
-        "KelMessageToBuffer": {"status": "KEL_TK_NO_ERROR", "out": {"buffer": ""}}, "KelGraphicsLineDraw": {}}})"));
+        "kelmsg_sprint_plus": {"status": "KEL_TK_NO_ERROR", "out": {"buffer": ""}}, "KelGraphicsLineDraw": {}}})"));
+    // What a scenario of 2.0 declared for an operation modelled since.
+    EXPECT_NO_THROW(kelmar::Session::from_json(R"({"answers": {"KelMessageToBuffer": {"out": {"buffer": ""}},
+        "KelDrawingSheetInfoGet": {"status": 0}}})"));
     struct Case {
         const char* text;
         const char* message;
@@ -292,11 +316,11 @@ TEST(UnmodelledAnswers, ScenariosDeclareAnswersOfOperationsTheEmulatorDoesNotMod
          "KelDrawingDtlnotesCollect (a KEL_OP line): only its status can be declared"},
         {R"({"answers": {"KelGraphicsLineDraw": {"status": 0}}})",
          "answers.KelGraphicsLineDraw.status: KelGraphicsLineDraw answers nothing"},
-        {R"({"answers": {"KelMessageToBuffer": {"out": {"buffer": "Got 3"}}}})",
-         "answers.KelMessageToBuffer.out.buffer: only the empty text fits: a kel_wchar* is sure to hold one unit, "
+        {R"({"answers": {"kelmsg_sprint_plus": {"out": {"buffer": "Got 3"}}}})",
+         "answers.kelmsg_sprint_plus.out.buffer: only the empty text fits: a kel_wchar* is sure to hold one unit, "
          "the terminator, and no more"},
-        {R"({"answers": {"KelMessageToBuffer": {"out": {"key": ""}}}})",
-         "answers.KelMessageToBuffer.out.key: an input: the host writes nothing through it"},
+        {R"({"answers": {"kelmsg_sprint_plus": {"out": {"key": ""}}}})",
+         "answers.kelmsg_sprint_plus.out.key: an input: the host writes nothing through it"},
         {R"({"faults": [{"op": "KelDrawingDtlnotesCollect", "call": 1, "status": -1}]})",
          "faults: the emulator does not model \"KelDrawingDtlnotesCollect\": \"answers\" declares what it answers"},
     };
@@ -311,7 +335,7 @@ TEST(UnmodelledAnswers, ScenariosDeclareAnswersOfOperationsTheEmulatorDoesNotMod
 }
 
 // A whole run of the fixture add-in's entry UsrUnmodelled, which calls KelDrawingDtlnotesCollect and
-// KelMessageToBuffer.
+// kelmsg_sprint_plus.
 kelmar::Session unmodelled_run(json scenario) {
     scenario["drawing"] = {{"name", "DRW"}};
     scenario["options"]["entry"] = "UsrUnmodelled";
@@ -330,7 +354,7 @@ TEST(UnmodelledRun, ACallOfAnOperationTheEmulatorDoesNotModelFailsTheRunAndSaysW
         "error KelDrawingDtlnotesCollect: the emulator does not model this operation, and no \"answers\" entry "
         "declares its answer (KEL_TK_GENERAL_ERROR)",
         R"(message "USER Got %0d": "Got -1")",
-        "error KelMessageToBuffer: the emulator does not model this operation, and no \"answers\" entry declares "
+        "error kelmsg_sprint_plus: the emulator does not model this operation, and no \"answers\" entry declares "
         "its answer (KEL_TK_GENERAL_ERROR)",
         R"(message "USER Got %0d": "Got -1")",
         R"(message "USER Got %0d": "Got 120")",
@@ -342,14 +366,14 @@ TEST(UnmodelledRun, ACallOfAnOperationTheEmulatorDoesNotModelFailsTheRunAndSaysW
 
 TEST(UnmodelledRun, DeclaredAnswersLetTheRunPass) {
     auto s = unmodelled_run(json::parse(R"({"answers": {"KelDrawingDtlnotesCollect": {"status": "KEL_TK_E_NOT_FOUND"},
-        "KelMessageToBuffer": {"status": 0, "out": {"buffer": ""}}}})"));
+        "kelmsg_sprint_plus": {"status": 0, "out": {"buffer": ""}}}})"));
     EXPECT_EQ(s.run(build_paths::fixture_addin()), kelmar::Outcome::ok) << s.error();
     const std::vector<std::string> expected = {
         "start-up result 0",
         "call UsrUnmodelled",
         "answer KelDrawingDtlnotesCollect: KEL_TK_E_NOT_FOUND (declared)",
         R"(message "USER Got %0d": "Got -4")",
-        "answer KelMessageToBuffer: KEL_TK_NO_ERROR (declared), buffer \"\"",
+        "answer kelmsg_sprint_plus: KEL_TK_NO_ERROR (declared), buffer \"\"",
         R"(message "USER Got %0d": "Got 0")",
         R"(message "USER Got %0d": "Got 0")",
         "UsrUnmodelled returned 1",
@@ -359,7 +383,7 @@ TEST(UnmodelledRun, DeclaredAnswersLetTheRunPass) {
 }
 
 TEST(UnmodelledRun, AnOmittedOperationIsMissingAsBeforeWithoutALine) {
-    auto s = unmodelled_run(json::parse(R"({"options": {"omit": ["KelDrawingDtlnotesCollect", "KelMessageToBuffer"]}})"));
+    auto s = unmodelled_run(json::parse(R"({"options": {"omit": ["KelDrawingDtlnotesCollect", "kelmsg_sprint_plus"]}})"));
     EXPECT_EQ(s.run(build_paths::fixture_addin()), kelmar::Outcome::ok) << s.error();
     const std::vector<std::string> expected = {
         "start-up result 0",

@@ -25,6 +25,8 @@ kel_status KelMenuDeleteWithStatus(int32_t status);
 
 // Messages and the user.
 kel_status KelMessageDisplay(const kel_wchar* file, const char* key, VarWords args, const char* text_dir);
+kel_status KelMessageToBuffer(const kel_wchar* file, const char* key, kel_wchar* buffer, VarWords args,
+                              const char* text_dir);
 kel_status KelMessageIntegerRead(const int32_t* range, int32_t* value);
 kel_status KelMessageDoubleRead(const double* range, double* value);
 kel_status KelMessageStringRead(int32_t max_length, kel_wchar* buffer);
@@ -35,6 +37,7 @@ kel_status KelInfoWindowDisplay(const kel_wchar* file, const void* unused1, cons
 // Models, external data and views.
 kel_status KelMdlCurrentGet(KelMdl* model);
 kel_status KelMdlNameGet(KelMdl model, kel_wchar* name);
+kel_status KelMdlTypeGet(KelMdl model, int32_t* type);
 kel_status KelExtdataClassRegister(KelMdl model, const kel_wchar* name, KelExtdataClass* out);
 kel_status KelExtdataClassNamesList(KelMdl model, int32_t* count, KelName** names);
 kel_status KelExtdataSlotCreate(const KelExtdataClass* cls, const kel_wchar* name, KelExtdataSlot* out);
@@ -99,6 +102,9 @@ int32_t keldtl_create(KelMdl drawing, int32_t flag, const KelNoteRecord* rec);
 kel_status keldtl_display(KelMdl drawing, int32_t kind, int32_t note, int32_t mode);
 kel_status keldtl_delete(KelMdl drawing, int32_t flag, int32_t kind, int32_t note);
 int32_t keldb_drawing_sheet_info(KelMdl drawing, KelSheetRecord* sheet, double* data);
+kel_status KelDrawingSheetsCount(KelMdl drawing, int32_t* count);
+kel_status KelDrawingCurrentSheetGet(KelMdl drawing, int32_t* sheet);
+kel_status KelDrawingSheetInfoGet(KelMdl drawing, int32_t sheet, double* size);
 kel_status KelDrawingViewNameGet(KelMdl drawing, KelView view, kel_wchar* name);
 KelMdl keldrw_get_view_model(KelMdl drawing, int32_t view_id);
 

@@ -63,6 +63,10 @@ const std::vector<HostArea>& modelled_areas() {
                                         "binding adds, `%0d`, `%0w` and `%0(W.P)f` filled from the values' "
                                         "addresses (`message \"KEY\": ...`); `KEL_TK_MSG_NOT_FOUND` for an "
                                         "unknown key, `KEL_TK_MSG_FMT_ERROR` for more placeholders than values."),
+             HOST_OP(KelMessageToBuffer, "Writes the key's text, filled as `KelMessageDisplay` fills it (a `|||` "
+                                         "and what follows it too), and its terminator into the buffer, shown "
+                                         "nowhere: the buffer must hold the longest text of every language; "
+                                         "the same answers as `KelMessageDisplay`."),
              HOST_OP(KelMessageIntegerRead, "Takes the script's next answer, asking again while it is not an "
                                             "integer in the range; `KEL_TK_GENERAL_ERROR` when no value is typed "
                                             "(the variable unchanged), `KEL_TK_MSG_USER_QUIT` when the user quits."),
@@ -79,6 +83,8 @@ const std::vector<HostArea>& modelled_areas() {
          {
              HOST_OP(KelMdlCurrentGet, "The current model; `KEL_TK_E_NOT_FOUND` when there is none."),
              HOST_OP(KelMdlNameGet, "The model's name, cut to 31 units (a surrogate pair is not cut in two)."),
+             HOST_OP(KelMdlTypeGet, "The model's `type`: `KEL_MDL_ASSEMBLY` (1), `KEL_MDL_PART` (2) or "
+                                    "`KEL_MDL_DRAWING` (3)."),
              HOST_OP(KelExtdataClassRegister, "Registers the class with the model (class names compared without "
                                               "regard to the case of a to z); `KEL_TK_E_FOUND` for a class "
                                               "already there."),
@@ -195,6 +201,10 @@ const std::vector<HostArea>& modelled_areas() {
                                     "note the drawing lacks."),
              HOST_OP(keldb_drawing_sheet_info, "1 for a drawing with a `sheet_factor`, which is the first value "
                                                "of the record and of the data; else 0, the record zeroed."),
+             HOST_OP(KelDrawingSheetsCount, "1: a drawing has one sheet."),
+             HOST_OP(KelDrawingCurrentSheetGet, "1, the drawing's one sheet."),
+             HOST_OP(KelDrawingSheetInfoGet, "The sheet's width and height, the drawing's `sheet_size` (420 by 297 "
+                                             "without it); `KEL_TK_E_NOT_FOUND` for a sheet other than 1."),
              HOST_OP(kel_element_info, "For each record of type 64 (a drawing view), by its id or, with id -1, "
                                        "by its handle, the view's record {64, id, handle}; answers the number "
                                        "found (0 for an unknown view); records of other types are not found."),

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -179,6 +180,15 @@ struct unpacker<std::tuple<A...>> {
 
 }  // namespace detail
 
+// Whether the name is one of the names.
+template <std::size_t N>
+constexpr bool named_in(const std::string_view (&names)[N], std::string_view name) {
+    for (std::string_view n : names) {
+        if (n == name) return true;
+    }
+    return false;
+}
+
 // The legacy (lower-case) operations whose success answer is a status, 0 unless the host answers
 // another value on success (HostOptions::legacy_success). Those that answer an id, a count, a handle,
 // 1 or 0 (keldb_drawing_sheet_info) or an acceptance (keldev_pass_version_info) are not among them,
@@ -188,12 +198,19 @@ inline constexpr std::string_view legacy_status_ops[] = {
     "keldrw_delete_table_row", "keldrw_display_table", "keldrw_write_cell_in_table", "keldtl_delete",
     "keldtl_display",
 };
-constexpr bool answers_legacy_status(std::string_view name) {
-    for (std::string_view n : legacy_status_ops) {
-        if (n == name) return true;
-    }
-    return false;
-}
+constexpr bool answers_legacy_status(std::string_view name) { return named_in(legacy_status_ops, name); }
+
+// Operations the emulator came to model in the kit's 2.1. A scenario of 2.0 had to declare their
+// answers ("answers"); a declared answer still stands in for the model, so such a scenario plays as
+// it did.
+inline constexpr std::string_view modelled_since_2_1[] = {
+    "KelDrawingCurrentSheetGet", "KelDrawingSheetInfoGet", "KelDrawingSheetsCount", "KelMdlTypeGet",
+    "KelMessageToBuffer",
+};
+constexpr bool declared_answer_stands(std::string_view name) { return named_in(modelled_since_2_1, name); }
+// The answer the scenario declares for such an operation, given as for an operation not modelled
+// (with its `answer` line); none when it declares none.
+std::optional<kel_word> declared_instead(Host& host, const char* name, const kel_word* words, std::size_t count);
 
 template <class Op, auto Impl>
 struct Adaptor {
@@ -219,6 +236,10 @@ struct Adaptor {
         Host::OpScope scope(*host, Op::name);
         try {
             if (!host->check_context(w[0])) return words::to_word(KEL_TK_BAD_CONTEXT);
+            if constexpr (declared_answer_stands(Op::name)) {
+                // As when it was not modelled: not counted, and never failed.
+                if (auto declared = declared_instead(*host, Op::name, w.data(), w.size())) return *declared;
+            }
             if (auto status = host->fault_due(Op::name)) return words::to_word(*status);
             auto args = detail::unpacker<typename shape::args>::take(w);
             auto extra = [&] {

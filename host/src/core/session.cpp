@@ -255,7 +255,7 @@ Session Session::from_json(const std::string& text) {
             const std::string where = "answers." + it.key();
             const kh::CatalogueOp* op = kh::catalogue_op(it.key());
             if (op == nullptr) bad("answers", "the catalogue has no operation \"" + it.key() + "\"");
-            if (kh::is_modelled(it.key())) {
+            if (kh::is_modelled(it.key()) && !kh::declared_answer_stands(it.key())) {
                 bad(where, "the emulator models this operation (docs/emulator-operations.md); \"faults\" play "
                            "its other answers");
             }

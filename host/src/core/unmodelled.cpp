@@ -265,6 +265,11 @@ kel_word answer_unmodelled(Host& host, const CatalogueOp& op, const kel_word* wo
     return result ? words::to_word(answer.status) : 0;
 }
 
+std::optional<kel_word> declared_instead(Host& host, const char* name, const kel_word* words, std::size_t count) {
+    if (host.answers.find(name) == host.answers.end()) return std::nullopt;
+    return answer_unmodelled(host, *catalogue_op(name), words, count);
+}
+
 namespace {
 
 kel_word call_unmodelled(const char* name, const kel_word* words, std::size_t count) {

@@ -91,7 +91,7 @@ void DrawingContent::drop_view_notes(int32_t view) {
 
 bool DrawingContent::is_field(const std::string& key) {
     return key == "tables" || key == "next_table_id" || key == "notes" || key == "next_note_id" ||
-           key == "sheet_factor";
+           key == "sheet_factor" || key == "sheet_size";
 }
 
 namespace {
@@ -251,11 +251,19 @@ DrawingContent DrawingContent::from_json(const json& m, const std::vector<int32_
         if (!std::isfinite(f) || f == 0) bad(where + ".sheet_factor", "a finite number other than 0 is expected");
         c.sheet_factor = f;
     }
+    if (m.contains("sheet_size")) {
+        const auto size = doubles_field<2>(m["sheet_size"], where + ".sheet_size");
+        for (double d : size) {
+            if (!std::isfinite(d) || d <= 0) bad(where + ".sheet_size", "a width and a height, finite and above 0");
+        }
+        c.sheet_size = size;
+    }
     return c;
 }
 
 void DrawingContent::to_json(ojson& m) const {
     if (sheet_factor) m["sheet_factor"] = ojson(double_to_json(*sheet_factor));
+    if (sheet_size) m["sheet_size"] = {ojson(double_to_json((*sheet_size)[0])), ojson(double_to_json((*sheet_size)[1]))};
     ojson jt = ojson::array();
     for (const Table& t : tables) {
         ojson widths = ojson::array(), heights = ojson::array(), cells = ojson::array();

@@ -1,10 +1,10 @@
-// What a drawing holds besides its views: tables, whose cells are notes, detail notes, and the sheet
-// factor. Table and note ids come from counters of the drawing and are never reused, so tables (and
+// What a drawing holds besides its views: tables, whose cells are notes, detail notes, the sheet's
+// size and the sheet factor. Table and note ids come from counters of the drawing and are never reused, so tables (and
 // notes) made one right after another have consecutive ids.
 #pragma once
 
 #include <algorithm>
-
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -83,6 +83,8 @@ struct DrawingContent {
     int32_t next_table_id = 1;
     int32_t next_note_id = 1;
     std::optional<double> sheet_factor;
+    // Width and height in sheet units, as the drawing file gives them; none: the host's default sheet.
+    std::optional<std::array<double, 2>> sheet_size;
     // The counters as the drawing file set them, given or past the ids it holds (none: it did not),
     // and the host's first id they started from.
     std::optional<int32_t> table_ids_from_file;
@@ -101,9 +103,11 @@ struct DrawingContent {
     bool delete_table(int32_t id);
     // Removes the notes a view carries (the view is going).
     void drop_view_notes(int32_t view);
+    // The sheet's width and height: the drawing's own, or an A3 sheet across (420 by 297).
+    std::array<double, 2> size() const { return sheet_size.value_or(std::array<double, 2>{420.0, 297.0}); }
 
     // The drawing fields of a model object ("tables", "next_table_id", "notes", "next_note_id",
-    // "sheet_factor"); `view_ids` are the drawing's views, which notes may name. Throws
+    // "sheet_factor", "sheet_size"); `view_ids` are the drawing's views, which notes may name. Throws
     // std::runtime_error naming the field.
     static DrawingContent from_json(const nlohmann::json& model, const std::vector<int32_t>& view_ids,
                                     const std::string& where);

@@ -428,6 +428,14 @@ std::string sheet_svg(const ExportSource& source, const Model* drawing) {
 std::string sheet_places(const ExportSource& source, const Model* drawing) {
     const Sheet sheet = sheet_of(source, drawing);
     std::string out = "the sheet as drawn: " + spans(sheet.extent) + " (y up)\n";
+    if (drawing != nullptr && drawing->type == "drawing") {
+        // Where the drawing's own sheet lies, so that a point can be picked inside it.
+        const auto [width, height] = drawing->content.size();
+        Box paper;
+        paper.add(0, 0);
+        paper.add(width, height);
+        out += "  the sheet, " + num(width) + " by " + num(height) + ": " + spans(paper) + "\n";
+    }
     for (const auto& [what, box] : sheet.places) out += "  " + what + ": " + spans(box) + "\n";
     return out;
 }

@@ -1,4 +1,4 @@
-// The current model, a model's name, and external data by slot name.
+// The current model, a model's name and type, and external data by slot name.
 #include <cstring>
 
 #include "host/src/core/host.h"
@@ -73,6 +73,15 @@ kel_status KelMdlNameGet(KelMdl model, kel_wchar* name) {
     if (m == nullptr) return h.error(KEL_TK_BAD_INPUTS, "not a model handle");
     if (name == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
     write_name(name, to_utf16(m->name));
+    return KEL_TK_NO_ERROR;
+}
+
+kel_status KelMdlTypeGet(KelMdl model, int32_t* type) {
+    Host& h = *Host::current();
+    const Model* m = h.db.model_of(model);
+    if (m == nullptr) return h.error(KEL_TK_BAD_INPUTS, "not a model handle");
+    if (type == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null output");
+    *type = m->type == "drawing" ? KEL_MDL_DRAWING : m->type == "assembly" ? KEL_MDL_ASSEMBLY : KEL_MDL_PART;
     return KEL_TK_NO_ERROR;
 }
 

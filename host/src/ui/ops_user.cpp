@@ -1,5 +1,6 @@
-// Messages, prompts and the user's answers: the message file read from the text directory, the
-// reads with their ranges, the choice from a list of strings and the information window.
+// Messages, prompts and the user's answers: the message file read from the text directory (a message
+// shown, or its text put into a buffer), the reads with their ranges, the choice from a list of
+// strings and the information window.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -179,10 +180,10 @@ kel_status read_loop(Host& h, Request req, const std::string& label, Accept acce
     }
 }
 
-}  // namespace
-
-kel_status KelMessageDisplay(const kel_wchar* file, const char* key, VarWords args, const char* text_dir) {
-    Host& h = *Host::current();
+// The key's text in the message file of the text directory, its placeholders filled: what a message
+// shows and what goes into a buffer alike.
+kel_status message_text(Host& h, const kel_wchar* file, const char* key, VarWords args, const char* text_dir,
+                        std::string& text) {
     std::u16string wide_file;
     if (key == nullptr || text_dir == nullptr || !read_wide(file, max_wide_read, wide_file)) {
         return h.error(KEL_TK_BAD_INPUTS, "a null file name, key or text directory");
@@ -197,14 +198,37 @@ kel_status KelMessageDisplay(const kel_wchar* file, const char* key, VarWords ar
         return h.error(KEL_TK_MSG_NOT_FOUND, "no message " + in_quotes(key) + " in " + in_quotes(name) +
                                                  " in the folder " + in_quotes(text_dir));
     }
-    std::string text;
     if (!fill(h, it->second, args, text, status)) return status;
+    return KEL_TK_NO_ERROR;
+}
+
+}  // namespace
+
+kel_status KelMessageDisplay(const kel_wchar* file, const char* key, VarWords args, const char* text_dir) {
+    Host& h = *Host::current();
+    std::string text;
+    const kel_status status = message_text(h, file, key, args, text_dir, text);
+    if (status != KEL_TK_NO_ERROR) return status;
     std::size_t bar = text.find("|||");
     std::string shown = bar == std::string::npos ? text : text.substr(0, bar);
     std::string line = "message " + in_quotes(key) + ": " + in_quotes(shown);
     if (bar != std::string::npos) line += " default " + in_quotes(text.substr(bar + 3));
     h.note(line);
     h.set_prompt(shown);
+    return KEL_TK_NO_ERROR;
+}
+
+kel_status KelMessageToBuffer(const kel_wchar* file, const char* key, kel_wchar* buffer, VarWords args,
+                              const char* text_dir) {
+    Host& h = *Host::current();
+    if (buffer == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null buffer");
+    std::string text;
+    const kel_status status = message_text(h, file, key, args, text_dir, text);
+    if (status != KEL_TK_NO_ERROR) return status;
+    // The whole text, as the file holds it: the buffer is the caller's to size for its longest message.
+    const std::u16string wide = to_utf16(text);
+    std::copy(wide.begin(), wide.end(), buffer);
+    buffer[wide.size()] = 0;
     return KEL_TK_NO_ERROR;
 }
 

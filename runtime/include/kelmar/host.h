@@ -122,6 +122,13 @@ enum {
     KEL_FEAT_HOLE = 911
 };
 
+/* Model types (KelMdlTypeGet). */
+enum {
+    KEL_MDL_ASSEMBLY = 1,
+    KEL_MDL_PART = 2,
+    KEL_MDL_DRAWING = 3
+};
+
 /* A host array is addressed by its first element; operations that may move it take the address of
  * the caller's variable. */
 typedef void* KelArray;
