@@ -9,7 +9,9 @@
 
 #include "commands.h"
 #include "csys_transform.h"
+#include "extras_store.h"
 #include "hole_labels.h"
+#include "kept_names.h"
 #include "listing_table.h"
 #include "storage.h"
 #include "stored_listings.h"
@@ -81,6 +83,13 @@ void remove_made(KelMdl drawing, const HoleListing& listing, int32_t first_table
     const auto* items = static_cast<const ListedItem*>(listing.items);
     for (int32_t k = 0; k < count; ++k)
         if (items[k].label_note >= 0) remove_hole_label(drawing, items[k].label_note);
+}
+
+// A listing that keeps names starts its record with the names Create gave; 1 when stored or not asked.
+bool kept_names_store(KelMdl drawing, int32_t number, const HoleListing& listing) {
+    if (listing.settings->keep_names == 0) return true;
+    KeptNames kept;
+    return kept_names_of(&listing, &kept) && kept_names_text_write(drawing, number, kept_names_format(kept));
 }
 
 // The number of a new listing: one above every number in use, or 0 when none is left that the
@@ -162,7 +171,8 @@ int32_t create_listing() {
 
     // A listing the drawing does not hold in full is never found again: what it made goes.
     if (!listing_settings_write(drawing, &settings, number) || !listing_count_set(drawing, number) ||
-        !listing_record_write(drawing, number, view, &listing, first_table, last_table)) {
+        !listing_record_write(drawing, number, view, &listing, first_table, last_table) ||
+        !kept_names_store(drawing, number, listing)) {
         listing_delete(drawing, number);
         remove_made(drawing, listing, first_table, last_table, true);
     }

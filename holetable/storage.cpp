@@ -31,7 +31,7 @@ bool equal_ignoring_case(const char* a, const char* b) {
 }
 }  // namespace
 
-int holetable_class_find(KelMdl model, KelExtdataClass* out) {
+int classes_find(KelMdl model, KelExtdataClass* holetable, KelExtdataClass* extras) {
     int32_t count = 0;
     KelName* names = nullptr;
     if (KelExtdataClassNamesList(model, &count, &names) != KEL_TK_NO_ERROR) return 0;
@@ -39,11 +39,16 @@ int holetable_class_find(KelMdl model, KelExtdataClass* out) {
     for (int32_t i = 0; i < count && names != nullptr; ++i) {
         char narrow[4 * KEL_NAME_SIZE + 1];
         wide_to_narrow(narrow, sizeof narrow, names[i]);
-        if (equal_ignoring_case(narrow, kClassName)) {
-            out->model = model;
-            narrow_to_wide(out->name, KEL_NAME_SIZE, kClassName);
-            found = 1;
-            break;
+        const struct {
+            const char* name;
+            KelExtdataClass* out;
+            int bit;
+        } wanted[] = {{kClassName, holetable, kFoundHoletable}, {kExtrasClassName, extras, kFoundExtras}};
+        for (const auto& w : wanted) {
+            if (w.out == nullptr || (found & w.bit) != 0 || !equal_ignoring_case(narrow, w.name)) continue;
+            w.out->model = model;
+            narrow_to_wide(w.out->name, KEL_NAME_SIZE, w.name);
+            found |= w.bit;
         }
     }
     KelArray list = names;
@@ -51,8 +56,13 @@ int holetable_class_find(KelMdl model, KelExtdataClass* out) {
     return found;
 }
 
-void holetable_class_ensure(KelMdl model, KelExtdataClass* out) {
-    if (holetable_class_find(model, out)) return;
+int holetable_class_find(KelMdl model, KelExtdataClass* out) {
+    return (classes_find(model, out, nullptr) & kFoundHoletable) != 0 ? 1 : 0;
+}
+
+int holetable_class_ensure(KelMdl model, KelExtdataClass* out, KelExtdataClass* extras) {
+    const int found = classes_find(model, out, extras);
+    if ((found & kFoundHoletable) != 0) return found;
     KelName name;
     narrow_to_wide(name, KEL_NAME_SIZE, kClassName);
     // The class is addressed by name, so the record stays usable when the host does not register it
@@ -60,6 +70,7 @@ void holetable_class_ensure(KelMdl model, KelExtdataClass* out) {
     out->model = model;
     wide_copy(out->name, KEL_NAME_SIZE, name);
     KelExtdataClassRegister(model, name, out);
+    return found;
 }
 
 int slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text) {
@@ -121,12 +132,26 @@ int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out) {
     return 1;
 }
 
-int slot_delete(KelMdl model, const char* slot) {
+int slot_delete(KelMdl model, const char* slot, KelExtdataClass* extras, int* extras_found) {
     KelExtdataClass cls;
-    if (!holetable_class_find(model, &cls)) return 0;
+    const int found = classes_find(model, &cls, extras);
+    if (extras_found != nullptr) *extras_found = (found & kFoundExtras) != 0 ? 1 : 0;
+    if ((found & kFoundHoletable) == 0) return 0;
+    return slot_delete_in(&cls, slot);
+}
+
+int slot_delete_in(const KelExtdataClass* cls, const char* slot) {
     KelExtdataSlot rec;
-    slot_record(&cls, slot, &rec);
+    slot_record(cls, slot, &rec);
     rec.id = -1;
     const kel_status status = KelExtdataSlotDelete(&rec, KEL_EXTDATA_KEY_BY_NAME);
     return status == KEL_TK_NO_ERROR || status == KEL_TK_E_NOT_FOUND ? 1 : 0;
+}
+
+void extras_class_ensure(KelMdl model, KelExtdataClass* out) {
+    KelName name;
+    narrow_to_wide(name, KEL_NAME_SIZE, kExtrasClassName);
+    out->model = model;
+    wide_copy(out->name, KEL_NAME_SIZE, name);
+    KelExtdataClassRegister(model, name, out);
 }
