@@ -172,6 +172,8 @@ int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
     KelExtdataClass extras;
     const int classes = classes_find(model, &cls, &extras);
     if ((classes & kFoundHoletable) == 0) return 0;
+    // First, as the slots below may be missing: the extra settings stand apart from them.
+    if ((classes & kFoundExtras) != 0) extra_settings_read(&extras, n, out);
     SlotNames names(n);
 
     kel_wchar wide[kSettingsTextSize];
@@ -193,7 +195,6 @@ int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
             return 0;
         }
     }
-    if ((classes & kFoundExtras) != 0) extra_settings_read(&extras, n, out);
     return 1;
 }
 
