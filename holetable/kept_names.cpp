@@ -40,6 +40,7 @@ std::string hole_name(int32_t naming, int32_t group, int32_t number) {
 }
 
 // Reads the next blank-separated field; numbers as strtol and strtod read them, whole fields only.
+// Reads the line in place: the line outlives it.
 class Fields {
 public:
     explicit Fields(const std::string& line) : p_(line.c_str()) {}
@@ -148,7 +149,8 @@ int kept_names_parse(const std::string& text, int32_t item_type, int32_t naming,
         const std::string line = text.substr(at, end - at);
         at = end + 1;
         if (!header) {
-            Fields f(line.size() > 4 && line.compare(0, 4, "KEPT") == 0 ? line.substr(4) : std::string());
+            const std::string fields = line.size() > 4 && line.compare(0, 4, "KEPT") == 0 ? line.substr(4) : std::string();
+            Fields f(fields);
             int32_t version = 0, type = 0, stored_naming = 0;
             if (!(f.integer(&version) && f.integer(&type) && f.integer(&stored_naming) && f.at_end())) return 0;
             if (version != kKeptVersion || type != item_type) return 0;
@@ -156,7 +158,8 @@ int kept_names_parse(const std::string& text, int32_t item_type, int32_t naming,
             header = true;
         } else if (line.compare(0, 1, "G") == 0) {
             KeptGroup g;
-            Fields f(line.substr(1));
+            const std::string fields = line.substr(1);
+            Fields f(fields);
             if (!(f.real(&g.diameter) && f.integer(&g.highest) && f.at_end())) return 0;
             // Groups come before items, and only hole listings have them.
             if (item_type != kListHoles || !r.items.empty() || g.highest < 0 ||
