@@ -34,9 +34,15 @@ int32_t delete_listing() {
     HoleListing unused{};
     ListingArrays arrays(unused, settings);
     const bool settings_read = listing_settings_read(drawing, self.number, &settings) != 0;
+    // Kept names the host did not hand over may well be there: the listing stays whole.
     std::string kept_names;
-    const bool names_read = settings_read && settings.keep_names != 0 &&
-                            kept_names_text_read(drawing, self.number, &kept_names) != 0;
+    const KeptRead names = settings_read && settings.keep_names != 0 ? kept_names_text_read(drawing, self.number, &kept_names)
+                                                                     : KeptRead::absent;
+    if (names == KeptRead::failed) {
+        KelWindowRepaint(-1);
+        return 0;
+    }
+    const bool names_read = names == KeptRead::read;
     // The record goes first: a listing left stored would point at tables and labels that are gone.
     if (!listing_delete(drawing, self.number)) {
         KelWindowRepaint(-1);

@@ -27,6 +27,12 @@ struct ExtraSlots {
 
 constexpr std::size_t kExtraTextSize = 32;
 
+// Whether a read that gave no text was answered: the slot is missing or holds nothing, rather than
+// the host failing.
+bool answered(kel_status status) {
+    return status == KEL_TK_NO_ERROR || status == KEL_TK_E_NOT_FOUND || status == KEL_TK_EMPTY;
+}
+
 bool next_flag(const char*& p, int32_t* out) {
     char* end = nullptr;
     errno = 0;
@@ -52,13 +58,16 @@ int extra_settings_parse(const char* text, ListingSettings* s) {
     return 1;
 }
 
-void extra_settings_read(const KelExtdataClass* extras, int32_t n, ListingSettings* s) {
+int extra_settings_read(const KelExtdataClass* extras, int32_t n, ListingSettings* s) {
     const ExtraSlots slots(n);
     kel_wchar wide[kExtraTextSize];
-    if (!slot_text_read(extras, slots.settings, wide, kExtraTextSize)) return;
+    kel_status status = KEL_TK_NO_ERROR;
+    if (!slot_text_read(extras, slots.settings, wide, kExtraTextSize, &status))
+        return answered(status) ? 1 : 0;
     char narrow[4 * kExtraTextSize + 1];
     wide_to_narrow(narrow, sizeof narrow, wide);
     extra_settings_parse(narrow, s);
+    return 1;
 }
 
 int extra_settings_write(const KelExtdataClass* extras, int32_t n, const ListingSettings* s) {
@@ -76,16 +85,20 @@ int extras_delete(const KelExtdataClass* extras, int32_t n) {
     return slot_delete_in(extras, slots.settings) && names_gone ? 1 : 0;
 }
 
-int kept_names_text_read(KelMdl model, int32_t n, std::string* text) {
+KeptRead kept_names_text_read(KelMdl model, int32_t n, std::string* text) {
     KelExtdataClass extras;
-    if ((classes_find(model, nullptr, &extras) & kFoundExtras) == 0) return 0;
+    bool failed = false;
+    if ((classes_find(model, nullptr, &extras, &failed) & kFoundExtras) == 0)
+        return failed ? KeptRead::failed : KeptRead::absent;
     const ExtraSlots slots(n);
     std::vector<kel_wchar> wide(kKeptNamesTextSize);
-    if (!slot_text_read(&extras, slots.names, wide.data(), wide.size())) return 0;
+    kel_status status = KEL_TK_NO_ERROR;
+    if (!slot_text_read(&extras, slots.names, wide.data(), wide.size(), &status))
+        return answered(status) ? KeptRead::absent : KeptRead::failed;
     std::vector<char> narrow(4 * kKeptNamesTextSize + 1);
     wide_to_narrow(narrow.data(), narrow.size(), wide.data());
     *text = narrow.data();
-    return 1;
+    return KeptRead::read;
 }
 
 int kept_names_text_write(KelMdl model, int32_t n, const std::string& text) {

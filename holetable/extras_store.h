@@ -14,8 +14,9 @@
 #include "settings.h"
 
 bool extra_settings_asked(const ListingSettings* settings);
-// Settings of listing n, or the drawing's defaults for n <= 0.
-void extra_settings_read(const KelExtdataClass* extras, int32_t n, ListingSettings* settings);
+// Settings of listing n, or the drawing's defaults for n <= 0; 0 when the host did not answer, and
+// the settings may well be on.
+int extra_settings_read(const KelExtdataClass* extras, int32_t n, ListingSettings* settings);
 int extra_settings_write(const KelExtdataClass* extras, int32_t n, const ListingSettings* settings);
 // Fills keep_names and count_equal from a stored text; 1 when both numbers read.
 int extra_settings_parse(const char* text, ListingSettings* settings);
@@ -24,6 +25,9 @@ int extras_delete(const KelExtdataClass* extras, int32_t n);
 
 // The longest kept-names text read back; a longer one is cut, and then does not parse.
 constexpr std::size_t kKeptNamesTextSize = 1u << 16;
-// Listing n's kept names as a narrow text; 0 when the class or the slot is missing.
-int kept_names_text_read(KelMdl model, int32_t n, std::string* text);
+// Listing n's kept names as a narrow text. Absent: the class or the slot is missing or holds no
+// text, and the names are to be given afresh; failed: the host did not answer, and the names may
+// well be there.
+enum class KeptRead { read, absent, failed };
+KeptRead kept_names_text_read(KelMdl model, int32_t n, std::string* text);
 int kept_names_text_write(KelMdl model, int32_t n, const std::string& text);

@@ -277,6 +277,8 @@ KeptNames kept_names_apply(const KeptNames& record, HoleListing* listing, std::v
             if (g.highest < INT32_MAX) number = ++g.highest;
         }
         if (holes && number > 0) set_item_name(&item, hole_name(record.naming, group, number));
+        // A datum item is named by the model; one whose name the host did not give keeps the last.
+        if (!holes && old != nullptr && item.name[0] == 0) set_item_name(&item, old->name);
         next.items.push_back(kept_item(item, group, number));
 
         change.name = next.items.back().name;

@@ -173,7 +173,7 @@ int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
     const int classes = classes_find(model, &cls, &extras);
     if ((classes & kFoundHoletable) == 0) return 0;
     // First, as the slots below may be missing: the extra settings stand apart from them.
-    if ((classes & kFoundExtras) != 0) extra_settings_read(&extras, n, out);
+    if ((classes & kFoundExtras) != 0 && !extra_settings_read(&extras, n, out)) return 0;
     SlotNames names(n);
 
     kel_wchar wide[kSettingsTextSize];

@@ -31,10 +31,12 @@ bool equal_ignoring_case(const char* a, const char* b) {
 }
 }  // namespace
 
-int classes_find(KelMdl model, KelExtdataClass* holetable, KelExtdataClass* extras) {
+int classes_find(KelMdl model, KelExtdataClass* holetable, KelExtdataClass* extras, bool* failed) {
     int32_t count = 0;
     KelName* names = nullptr;
-    if (KelExtdataClassNamesList(model, &count, &names) != KEL_TK_NO_ERROR) return 0;
+    const bool listed = KelExtdataClassNamesList(model, &count, &names) == KEL_TK_NO_ERROR;
+    if (failed != nullptr) *failed = !listed;
+    if (!listed) return 0;
     int found = 0;
     for (int32_t i = 0; i < count && names != nullptr; ++i) {
         char narrow[4 * KEL_NAME_SIZE + 1];
@@ -89,20 +91,21 @@ struct SlotValue {
     const void* data = nullptr;
 };
 
-bool slot_read(const KelExtdataClass* cls, const char* slot, SlotValue* out) {
+bool slot_read(const KelExtdataClass* cls, const char* slot, SlotValue* out, kel_status* status = nullptr) {
     KelExtdataSlot rec;
     slot_record(cls, slot, &rec);
     void* value = nullptr;
-    if (KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, &out->type, &out->size, &value) != KEL_TK_NO_ERROR)
-        return false;
+    const kel_status read = KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, &out->type, &out->size, &value);
+    if (status != nullptr) *status = read;
+    if (read != KEL_TK_NO_ERROR) return false;
     out->data = value;
     return value != nullptr && out->size >= 0;
 }
 }  // namespace
 
-int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size) {
+int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size, kel_status* status) {
     SlotValue v;
-    if (!slot_read(cls, slot, &v) || v.type != KEL_EXTDATA_WIDE_TEXT) return 0;
+    if (!slot_read(cls, slot, &v, status) || v.type != KEL_EXTDATA_WIDE_TEXT) return 0;
     if (size == 0) return 1;
     // The text ends at its terminator or at the size reported, whichever comes first, and is cut to
     // the caller's buffer; units are copied bytewise since the host need not align them.

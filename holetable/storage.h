@@ -21,8 +21,9 @@ constexpr const char* kExtrasClassName = "LISTING_EXTRAS";
 constexpr int kFoundHoletable = 1;
 constexpr int kFoundExtras = 2;
 // Both classes from one listing of the drawing's class names, so that learning of the extras class
-// costs no host call; either out record may be null. Answers the kFound bits of the classes found.
-int classes_find(KelMdl model, KelExtdataClass* holetable, KelExtdataClass* extras);
+// costs no host call; either out record may be null. Answers the kFound bits of the classes found;
+// `failed`, when asked, tells that the host gave no listing.
+int classes_find(KelMdl model, KelExtdataClass* holetable, KelExtdataClass* extras, bool* failed = nullptr);
 // Finds "HOLETABLE", registering it when absent; answers the kFound bits of the listing, which tells of
 // the extras class too when asked.
 int holetable_class_ensure(KelMdl model, KelExtdataClass* out, KelExtdataClass* extras = nullptr);
@@ -31,7 +32,9 @@ void extras_class_ensure(KelMdl model, KelExtdataClass* out);
 int slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text);
 int slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value);
 // The stored text is cut to size - 1 units.
-int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size);
+// `status`, when asked, is the host's answer to the read.
+int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size,
+                   kel_status* status = nullptr);
 int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out);
 // Whether the slot holds a value, of any type.
 int slot_present(const KelExtdataClass* cls, const char* slot);

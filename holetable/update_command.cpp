@@ -89,18 +89,21 @@ struct Rebuild {
 };
 
 // Names the items as the listing's kept names say; without a record that reads, they keep the
-// ordinary names, which the next record then keeps.
-void keep_names(KelMdl drawing, Rebuild& r) {
+// ordinary names, which the next record then keeps. False when the host did not answer: the names
+// may well be there, and the listing waits for the next Update.
+bool keep_names(KelMdl drawing, Rebuild& r) {
     std::string text;
     KeptNames record;
-    r.record_read = kept_names_text_read(drawing, r.self.number, &text) &&
-                    kept_names_parse(text, r.listing.item_type, r.settings.naming, &record);
+    const KeptRead read = kept_names_text_read(drawing, r.self.number, &text);
+    if (read == KeptRead::failed) return false;
+    r.record_read = read == KeptRead::read && kept_names_parse(text, r.listing.item_type, r.settings.naming, &record);
     if (r.record_read) {
         r.kept = kept_names_apply(record, &r.listing, &r.changes);
         r.kept_ready = true;
     } else {
         r.kept_ready = kept_names_of(&r.listing, &r.kept) != 0;
     }
+    return true;
 }
 
 void store_kept_names(KelMdl drawing, const Rebuild& r) {
@@ -131,7 +134,7 @@ std::unique_ptr<Rebuild> prepare(KelMdl drawing, const ListingSurvey& survey, co
     // A kind no Create makes lists nothing, and its listing is left as it is.
     if (r->items < 0 || r->listing.items == nullptr) return nullptr;
 
-    if (r->settings.keep_names != 0) keep_names(drawing, *r);
+    if (r->settings.keep_names != 0 && !keep_names(drawing, *r)) return nullptr;
 
     r->tables = own_tables(survey, self);
     // Tables in the range that are not the listing's: its record is damaged, and nothing is touched.
