@@ -147,22 +147,34 @@ int32_t create_listing() {
     if (!pick_corner(corner)) return 0;
     int32_t table = 0;
     int32_t rows = 0;
-    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view)) return 0;
+    int32_t columns = 0;
+    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view, &columns)) return 0;
     const int32_t first_table = table;
     int32_t last_table = table;
     int32_t table_number = 1;
     const chart_layout::Layout layout = created_layout(&listing);
+    // The parameter count is the host's answer each time it is asked: a table made while the host
+    // did not give it has other columns than the rows written by the layout, and nothing is stored.
+    const auto other_columns = [&] { return static_cast<std::size_t>(columns) != layout.columns.size(); };
+    if (other_columns()) {
+        remove_made(drawing, listing, first_table, last_table, false);
+        return 0;
+    }
     for (int32_t k = 0; k < n; ++k) {
         if (settings.max_rows >= 0 && rows > settings.max_rows + 1) {
             keldrw_display_table(drawing, table, 1);
             ++table_number;
             show_message("USER Select top left corner for table %0d", &table_number);
             // Without a further table nothing is stored: the tables of this Create go again.
-            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view)) {
+            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view, &columns)) {
                 remove_made(drawing, listing, first_table, last_table, false);
                 return 1;
             }
             last_table = table;
+            if (other_columns()) {
+                remove_made(drawing, listing, first_table, last_table, false);
+                return 1;
+            }
         }
         append_item_row(drawing, table, layout, &listing, k, &rows);
     }

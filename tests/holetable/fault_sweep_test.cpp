@@ -292,7 +292,7 @@ const Story kStories[] = {
      [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "chart.csv"}}}); }, true, 3,
      false, "chart.csv"},
     // The same on listings that keep their names, whose record and change file are at stake too.
-    {"CreateKeptHoles", create_holes, false, 5, false, nullptr, true},
+    {"CreateKeptHoles", create_holes, false, 7, false, nullptr, true},
     {"UpdateKeptNamesAfterEdits", update_after_edits, true, 7, true, nullptr, true},
     {"DeleteKeptHoleListing", delete_hole_listing, true, 1, false, nullptr, true},
 };
