@@ -182,7 +182,8 @@ bool alphanumeric_name_parse(const char* text, int32_t* group, int32_t* number) 
     std::size_t letters = 0;
     while (text[letters] != '\0' && !(text[letters] >= '0' && text[letters] <= '9')) ++letters;
     const char* digits = text + letters;
-    if (letters == 0 || letters > 6 || *digits == '\0' || *digits == '0') return false;
+    // Seven letters name every 32-bit group.
+    if (letters == 0 || letters > 7 || *digits == '\0' || *digits == '0') return false;
     int64_t n = 0;
     for (const char* d = digits; *d != '\0'; ++d) {
         if (*d < '0' || *d > '9' || n > INT32_MAX / 10) return false;

@@ -35,8 +35,8 @@ json with_keep_names(json sc, bool keep) {
 
 json kept_update() { return command("Update", json::array()); }
 
-kelmar::Session run_story(const json& features, bool keep, const json& steps) {
-    json sc = with_keep_names(scenario(features, kKeptDefaults, leave(steps)), keep);
+kelmar::Session run_story(const json& features, bool keep, const json& steps, const std::string& dsn = kKeptDefaults) {
+    json sc = with_keep_names(scenario(features, dsn, leave(steps)), keep);
     return addin::run(sc.dump());
 }
 
@@ -85,15 +85,27 @@ TEST(KeptNamesTest, AHoleAddedAtTheLeftKeepsEveryOtherNameOnlyWithKeepNames) {
 }
 
 TEST(KeptNamesTest, ARemovedNameIsNeverGivenAgain) {
-    auto s = run_story(plate_holes(), true,
-                       concat({create_kept_listing(), json::array({kept_edit("remove_hole", {{"feature", 14}})}), kept_update(),
-                               json::array({kept_edit("add_hole", {{"feature", hole(100, 4.0, 50, 0)}})}), kept_update()}));
-    EXPECT_RAN_OK(s);
-    EXPECT_EQ(chart_names(s), (std::vector<std::string>{"A1", "A2", "A4", "B1"}));
-    EXPECT_EQ(info_lines(s), (Lines{info("Changes to listing 1 since it was last written"),
-                                    info("removed  A3  dia 4.000  at X 30.000 Y 0.000"),
-                                    info("Changes to listing 1 since it was last written"),
-                                    info("added    A4  dia 4.000  at X 50.000 Y 0.000")}));
+    const json steps = concat({create_kept_listing(), json::array({kept_edit("remove_hole", {{"feature", 14}})}), kept_update(),
+                               json::array({kept_edit("add_hole", {{"feature", hole(100, 4.0, 50, 0)}})}), kept_update()});
+    struct Case {
+        const char* naming;
+        const char* dsn;
+        std::vector<std::string> names;
+        std::string removed, added;
+    } cases[] = {
+        {"alphanumeric", kKeptDefaults, {"A1", "A2", "A4", "B1"}, "A3", "A4"},
+        {"numerical", "0 3 -1.000000 -1 0 -1", {"1", "2", "5", "4"}, "3", "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.naming);
+        auto s = run_story(plate_holes(), true, steps, c.dsn);
+        EXPECT_RAN_OK(s);
+        EXPECT_EQ(chart_names(s), c.names);
+        EXPECT_EQ(info_lines(s), (Lines{info("Changes to listing 1 since it was last written"),
+                                        info("removed  " + c.removed + "  dia 4.000  at X 30.000 Y 0.000"),
+                                        info("Changes to listing 1 since it was last written"),
+                                        info("added    " + c.added + "  dia 4.000  at X 50.000 Y 0.000")}));
+    }
 }
 
 TEST(KeptNamesTest, AResizedHoleTakesANameOfItsNewGroup) {
