@@ -2,7 +2,7 @@
 // Count equal holes settings, and the names kept. Slots, all wide texts:
 //   "DEFAULTS"   the drawing's defaults, "<keep names> <count equal>" (each 0 or 1)
 //   "SET<n>"     listing n's copy of them, taken at Create
-//   "NAMES<n>"   listing n's kept names (kept_names.h)
+//   "NAMES<n>"   listing n's kept names (kept_names.h), or the index of their parts (extras_store.cpp)
 // A slot that is missing or does not read leaves both settings off.
 #pragma once
 

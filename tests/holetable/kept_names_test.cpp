@@ -218,6 +218,47 @@ TEST(KeptNamesTest, ADamagedRecordFallsBackAndSaysSo) {
     }
 }
 
+// A listing of more holes than one slot's text holds: its names are stored in parts, each record's in
+// the parts of its own generation, and Delete takes every part.
+TEST(KeptNamesTest, ALongRecordIsStoredInPartsAndRemovedWhole) {
+    // Coordinates of 17 digits, as a listing's often are.
+    const json many = json::array({hole_row(1000, 4.0, 0, 0, 2500, 1.1), hole(10, 6.0, 0, 30)});
+    auto names_slots = [](const kelmar::Session& s) {
+        std::vector<std::string> out;
+        for (const auto& cls : drawing_of(s).value("extdata", json::array()))
+            for (const auto& sl : cls["slots"])
+                if (sl["name"].get<std::string>().rfind("NAMES", 0) == 0) out.push_back(sl["name"]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto created = run_story(many, true, create_kept_listing());
+    EXPECT_RAN_OK(created);
+    const std::string index = slot(created, "NAMES1").get<std::string>();
+    ASSERT_EQ(index.rfind("PARTS 1 ", 0), 0u) << index;
+    const int parts = std::stoi(index.substr(8));
+    EXPECT_EQ(names_slots(created).size(), static_cast<std::size_t>(parts) + 1);
+
+    // A hole added at the left: every name kept, the record in the other generation's parts.
+    json steps = concat({json::array({kept_edit("add_hole", {{"feature", hole(90000, 4.0, -10, 0)}})}), kept_update()});
+    auto updated = addin::run(json{{"script", leave(steps)}}.dump(), created.drawing_json());
+    EXPECT_RAN_OK(updated);
+    const auto names = chart_names(updated);
+    ASSERT_EQ(names.size(), 2502u);
+    EXPECT_EQ(names[0], "A2501");
+    EXPECT_EQ(names[1], "A1");
+    EXPECT_EQ(names[2500], "A2500");
+    EXPECT_EQ(names[2501], "B1");
+    EXPECT_EQ(slot(updated, "NAMES1").get<std::string>().rfind("PARTS 2 ", 0), 0u);
+    for (const std::string& name : names_slots(updated)) EXPECT_EQ(name.rfind("NAMES1_1_", 0), std::string::npos) << name;
+    EXPECT_EQ(info_lines(updated), (Lines{info("Changes to listing 1 since it was last written"),
+                                          info("added    A2501  dia 4.000  at X -10.000 Y 0.000")}));
+
+    json remove = command("Delete", json{{{"select", "dwg_table"}, {"table", first_id()}}, {{"answer", "y"}}});
+    auto deleted = addin::run(json{{"script", leave(remove)}}.dump(), updated.drawing_json());
+    EXPECT_RAN_OK(deleted);
+    EXPECT_TRUE(names_slots(deleted).empty());
+}
+
 TEST(KeptNamesTest, DeleteRemovesTheListingWithItsKeptNames) {
     auto s = run_story(plate_holes(), true,
                        concat({create_kept_listing(), command("Delete", json{{{"select", "dwg_table"}, {"table", first_id()}},
