@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include <kelmar/bindings.hpp>
@@ -89,4 +90,14 @@ int32_t collect_order_and_name(HoleListing* listing) {
     int32_t count = 0;
     if (KelArraySizeGet(listing->items, &count) != KEL_TK_NO_ERROR) return -1;
     return count;
+}
+
+void show_text_file(const char* file, const std::vector<std::string>& lines) {
+    std::FILE* out = std::fopen(file, "w");
+    if (out == nullptr) return;  // nothing to show; the host reports the missing file if asked
+    for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
+    std::fclose(out);
+    KelName name;
+    narrow_to_wide(name, KEL_NAME_SIZE, file);
+    KelInfoWindowDisplay(name, nullptr, nullptr);
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <kelmar/host.h>
 
@@ -29,6 +31,8 @@ int32_t setup_max_rows(void* settings, int32_t integer);
 int32_t setup_hole_naming(void* settings, int32_t integer);
 int32_t setup_sort_setup(void* settings, int32_t integer);
 int32_t setup_sort_order(void* settings, int32_t order);
+int32_t setup_keep_names(void* settings, int32_t integer);
+int32_t setup_count_equal(void* settings, int32_t integer);
 int32_t setup_param_add(void* settings, int32_t integer);
 int32_t setup_param_delete(void* settings, int32_t integer);
 int32_t setup_param_list(void* settings, int32_t integer);
@@ -38,6 +42,10 @@ int drawing_view_model_get(KelMdl drawing, KelView view, KelMdl* model);
 // Asks until the answer starts with Y or N (any case); a read without text takes the default answer.
 // 0 with *answer 1 for yes and 0 for no, or KEL_TK_MSG_USER_QUIT when the user quits the prompt.
 kel_status ask_yes_no(const kel_wchar* message_file, const char* default_answer, int* answer);
+
+// Writes the lines to a file of the working folder and shows it in the host's information window;
+// nothing is shown when the file cannot be written.
+void show_text_file(const char* file, const std::vector<std::string>& lines);
 
 // Collects, orders and names the listing's items by its kind; the number of items (0 when none, or for
 // a kind that lists nothing), or -1 when the host could not hold them.

@@ -9,7 +9,9 @@
 
 #include "commands.h"
 #include "csys_transform.h"
+#include "extras_store.h"
 #include "hole_labels.h"
+#include "kept_names.h"
 #include "listing_table.h"
 #include "storage.h"
 #include "stored_listings.h"
@@ -83,6 +85,13 @@ void remove_made(KelMdl drawing, const HoleListing& listing, int32_t first_table
         if (items[k].label_note >= 0) remove_hole_label(drawing, items[k].label_note);
 }
 
+// A listing that keeps names starts its record with the names Create gave; 1 when stored or not asked.
+bool kept_names_store(KelMdl drawing, int32_t number, const HoleListing& listing) {
+    if (listing.settings->keep_names == 0) return true;
+    KeptNames kept;
+    return kept_names_of(&listing, &kept) && kept_names_text_write(drawing, number, kept_names_format(kept));
+}
+
 // The number of a new listing: one above every number in use, or 0 when none is left that the
 // readers reach.
 int32_t new_listing_number(KelMdl drawing) {
@@ -138,22 +147,34 @@ int32_t create_listing() {
     if (!pick_corner(corner)) return 0;
     int32_t table = 0;
     int32_t rows = 0;
-    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view)) return 0;
+    int32_t columns = 0;
+    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view, &columns)) return 0;
     const int32_t first_table = table;
     int32_t last_table = table;
     int32_t table_number = 1;
     const chart_layout::Layout layout = created_layout(&listing);
+    // The parameter count is the host's answer each time it is asked: a table made while the host
+    // did not give it has other columns than the rows written by the layout, and nothing is stored.
+    const auto other_columns = [&] { return static_cast<std::size_t>(columns) != layout.columns.size(); };
+    if (other_columns()) {
+        remove_made(drawing, listing, first_table, last_table, false);
+        return 0;
+    }
     for (int32_t k = 0; k < n; ++k) {
         if (settings.max_rows >= 0 && rows > settings.max_rows + 1) {
             keldrw_display_table(drawing, table, 1);
             ++table_number;
             show_message("USER Select top left corner for table %0d", &table_number);
             // Without a further table nothing is stored: the tables of this Create go again.
-            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view)) {
+            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view, &columns)) {
                 remove_made(drawing, listing, first_table, last_table, false);
                 return 1;
             }
             last_table = table;
+            if (other_columns()) {
+                remove_made(drawing, listing, first_table, last_table, false);
+                return 1;
+            }
         }
         append_item_row(drawing, table, layout, &listing, k, &rows);
     }
@@ -162,7 +183,8 @@ int32_t create_listing() {
 
     // A listing the drawing does not hold in full is never found again: what it made goes.
     if (!listing_settings_write(drawing, &settings, number) || !listing_count_set(drawing, number) ||
-        !listing_record_write(drawing, number, view, &listing, first_table, last_table)) {
+        !listing_record_write(drawing, number, view, &listing, first_table, last_table) ||
+        !kept_names_store(drawing, number, listing)) {
         listing_delete(drawing, number);
         remove_made(drawing, listing, first_table, last_table, true);
     }

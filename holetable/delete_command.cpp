@@ -1,11 +1,13 @@
 // Delete: the listing of a picked table, shown highlighted and confirmed, with its tables, labels and
 // stored record.
+#include <string>
 #include <vector>
 
 #include <kelmar/bindings.hpp>
 #include <kelmar/messages.hpp>
 
 #include "commands.h"
+#include "extras_store.h"
 #include "hole_labels.h"
 #include "listing_pick.h"
 #include "storage.h"
@@ -32,6 +34,15 @@ int32_t delete_listing() {
     HoleListing unused{};
     ListingArrays arrays(unused, settings);
     const bool settings_read = listing_settings_read(drawing, self.number, &settings) != 0;
+    // Kept names the host did not hand over may well be there: the listing stays whole.
+    std::string kept_names;
+    const KeptRead names = settings_read && settings.keep_names != 0 ? kept_names_text_read(drawing, self.number, &kept_names)
+                                                                     : KeptRead::absent;
+    if (names == KeptRead::failed) {
+        KelWindowRepaint(-1);
+        return 0;
+    }
+    const bool names_read = names == KeptRead::read;
     // The record goes first: a listing left stored would point at tables and labels that are gone.
     if (!listing_delete(drawing, self.number)) {
         KelWindowRepaint(-1);
@@ -46,6 +57,7 @@ int32_t delete_listing() {
         const int32_t fields[kRecordFields] = {0, view_id, self.csys_id, self.item_type, id, self.last_table,
                                                    self.first_label, self.last_label};
         if (settings_read) listing_settings_write(drawing, &settings, self.number);
+        if (names_read) kept_names_text_write(drawing, self.number, kept_names);
         listing_record_fields_write(drawing, self.number, fields);
         KelWindowRepaint(-1);
         return 1;

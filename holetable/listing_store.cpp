@@ -7,6 +7,7 @@
 #include <kelmar/bindings.hpp>
 #include <kelmar/wide_text.hpp>
 
+#include "extras_store.h"
 #include "storage.h"
 
 namespace {
@@ -168,7 +169,11 @@ int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
         return 0;
     }
     KelExtdataClass cls;
-    if (!holetable_class_find(model, &cls)) return 0;
+    KelExtdataClass extras;
+    const int classes = classes_find(model, &cls, &extras);
+    if ((classes & kFoundHoletable) == 0) return 0;
+    // First, as the slots below may be missing: the extra settings stand apart from them.
+    if ((classes & kFoundExtras) != 0 && !extra_settings_read(&extras, n, out)) return 0;
     SlotNames names(n);
 
     kel_wchar wide[kSettingsTextSize];
@@ -195,7 +200,8 @@ int listing_settings_read(KelMdl model, int32_t n, ListingSettings* out) {
 
 int listing_settings_write(KelMdl model, const ListingSettings* settings, int32_t n) {
     KelExtdataClass cls;
-    holetable_class_ensure(model, &cls);
+    KelExtdataClass extras;
+    const int found = holetable_class_ensure(model, &cls, &extras);
     SlotNames names(n);
 
     char narrow[kSettingsTextSize];
@@ -213,7 +219,14 @@ int listing_settings_write(KelMdl model, const ListingSettings* settings, int32_
         params[used++] = u' ';
     }
     params[used] = 0;
-    return slot_text_write(&cls, names.params, params) && settings_stored ? 1 : 0;
+    const int params_stored = slot_text_write(&cls, names.params, params);
+    // A drawing that never asked for the extra settings stores nothing of them.
+    int extras_stored = 1;
+    if ((found & kFoundExtras) != 0 || extra_settings_asked(settings)) {
+        if ((found & kFoundExtras) == 0) extras_class_ensure(model, &extras);
+        extras_stored = extra_settings_write(&extras, n, settings);
+    }
+    return params_stored && settings_stored && extras_stored ? 1 : 0;
 }
 
 int listing_record_write(KelMdl model, int32_t n, KelView view, const HoleListing* listing, int32_t first_table,
@@ -297,7 +310,10 @@ int listing_delete(KelMdl model, int32_t n) {
     // The record first: a listing whose record stays is still found, so its settings must stay too.
     if (!slot_delete(model, names.record)) return 0;
     slot_delete(model, names.settings);
-    slot_delete(model, names.params);
+    KelExtdataClass extras;
+    int extras_found = 0;
+    slot_delete(model, names.params, &extras, &extras_found);
+    if (extras_found) extras_delete(&extras, n);
     return 1;
 }
 

@@ -151,12 +151,13 @@ bool table_layout_read(KelMdl drawing, int32_t table, int32_t rows, int32_t colu
 }
 
 int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
-                         int32_t* row_count, KelView view) {
+                         int32_t* row_count, KelView view, int32_t* columns) {
     const int32_t fixed = fixed_columns(listing->item_type);
     const int32_t params = parameter_count(listing->settings);
     KelTableCreateRecord record{};
     for (int i = 0; i < 3; ++i) record.corner[i] = corner[i];
     record.columns = fixed + params;
+    if (columns != nullptr) *columns = record.columns;
     record.rows = 2;
     for (int32_t c = 0; c < record.columns; ++c) {
         record.column_values[c] = -1;

@@ -24,9 +24,10 @@ void parameter_reference_text(kel_wchar* out, const kel_wchar* name, int32_t fea
 
 // Every operation answers 1, except create_listing_table when the host made no table and append_item_row
 // when it added no row (a negative answer; any other is success, a table id of 0 included): they
-// answer 0 and write nothing. Other table and note statuses are not examined.
+// answer 0 and write nothing. Other table and note statuses are not examined. `columns`, when asked,
+// is the number of columns the table was made with.
 int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
-                         int32_t* row_count, KelView view);
+                         int32_t* row_count, KelView view, int32_t* columns = nullptr);
 int write_view_name_cell(KelMdl drawing, int32_t table, KelView view);
 // Item rows are written by the table's layout: each value into its column, none where the table has no
 // column for it, and nothing into a column of the drafter's.

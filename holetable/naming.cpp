@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -174,6 +175,42 @@ void alphanumeric_name_text(char* out, std::size_t size, int32_t group, int32_t 
     }
     text[letters] = '\0';
     std::snprintf(out, size, "%s%d", text, number);
+}
+
+bool alphanumeric_name_parse(const char* text, int32_t* group, int32_t* number) {
+    constexpr int32_t kLastPrintable = 62 * 26 + 25;
+    std::size_t letters = 0;
+    while (text[letters] != '\0' && !(text[letters] >= '0' && text[letters] <= '9')) ++letters;
+    const char* digits = text + letters;
+    // Seven letters name every 32-bit group.
+    if (letters == 0 || letters > 7 || *digits == '\0' || *digits == '0') return false;
+    int64_t n = 0;
+    for (const char* d = digits; *d != '\0'; ++d) {
+        if (*d < '0' || *d > '9' || n > INT32_MAX / 10) return false;
+        n = n * 10 + (*d - '0');
+    }
+    if (n > INT32_MAX) return false;
+    int64_t g = 0;
+    if (letters == 1) {
+        g = text[0] - 'A';
+    } else if (letters == 2) {
+        g = int64_t{text[0] - 64} * 26 + (text[1] - 'A');
+    } else {
+        int64_t rest = 0;
+        int64_t before = kLastPrintable + 1;
+        int64_t span = 26 * 26 * 26;
+        for (std::size_t k = 3; k < letters; ++k, span *= 26) before += span;
+        for (std::size_t k = 0; k < letters; ++k) rest = rest * 26 + (text[k] - 'A');
+        g = before + rest;
+    }
+    if (g < 0 || g > INT32_MAX) return false;
+    // Only what the formatter writes reads: one name, one group and number.
+    char again[48];
+    alphanumeric_name_text(again, sizeof again, static_cast<int32_t>(g), static_cast<int32_t>(n));
+    if (std::strcmp(again, text) != 0) return false;
+    *group = static_cast<int32_t>(g);
+    *number = static_cast<int32_t>(n);
+    return true;
 }
 
 void name_items(ListedItem* items, int32_t count, int32_t naming, int32_t sort_order, DiameterSearch search) {

@@ -21,3 +21,6 @@ void name_items(ListedItem* items, int32_t count, int32_t naming, int32_t sort_o
 
 // The text of group g (from 0) and number n: "A1", "Z3", "AA1", "ZZ1", ...
 void alphanumeric_name_text(char* out, std::size_t size, int32_t group, int32_t number);
+
+// The group and number of a name that alphanumeric_name_text writes; false for any other text.
+bool alphanumeric_name_parse(const char* text, int32_t* group, int32_t* number);

@@ -40,10 +40,33 @@ int32_t setup_command(void*, int32_t) {
                  {"Max Rows", setup_max_rows, &settings, 0},
                  {"Hole Naming", setup_hole_naming, &settings, 0},
                  {"Sort Setup", setup_sort_setup, &settings, 0},
+                 {"Keep Names", setup_keep_names, &settings, 0},
+                 {"Count Equal", setup_count_equal, &settings, 0},
                  {"List Setup", menu_exit_action, nullptr, 0},
              });
     listing_settings_write(drawing, &settings, 0);
     KelArrayFree(&settings.param_names);
+    return 1;
+}
+
+namespace {
+// A yes/no setting: the message shows the current answer, which a read without text keeps.
+void ask_setting(const char* message, int32_t* setting) {
+    kel_wchar current[4] = {};
+    narrow_to_wide(current, 4, *setting != 0 ? "Yes" : "No");
+    show_message(message, current);
+    int answer = 0;
+    if (ask_yes_no(message_file(), *setting != 0 ? "yes" : "no", &answer) == KEL_TK_NO_ERROR) *setting = answer;
+}
+}  // namespace
+
+int32_t setup_keep_names(void* data, int32_t) {
+    ask_setting("USER Keep each item's name at Update? |||%0w", &settings_of(data).keep_names);
+    return 1;
+}
+
+int32_t setup_count_equal(void* data, int32_t) {
+    ask_setting("USER Count equal holes in one chart row? |||%0w", &settings_of(data).count_equal);
     return 1;
 }
 
@@ -180,18 +203,13 @@ int32_t setup_param_delete(void* data, int32_t) {
 
 int32_t setup_param_list(void* data, int32_t) {
     ListingSettings& s = settings_of(data);
-    std::FILE* report = std::fopen(kParamReport, "w");
-    if (report == nullptr) return 1;  // nothing to show; the host reports the missing file if asked
-    std::fputs("Parameters set for columns in hole listing..\n", report);
+    std::vector<std::string> lines{"Parameters set for columns in hole listing.."};
     int32_t n = param_count(s);
     for (int32_t i = 0; i < n; ++i) {
         char narrow[4 * KEL_NAME_SIZE + 1];
         wide_to_narrow(narrow, sizeof narrow, param_list(s)[i]);
-        std::fprintf(report, "    %s\n", narrow);
+        lines.push_back(std::string("    ") + narrow);
     }
-    std::fclose(report);
-    KelName file;
-    narrow_to_wide(file, KEL_NAME_SIZE, kParamReport);
-    KelInfoWindowDisplay(file, nullptr, nullptr);
+    show_text_file(kParamReport, lines);
     return 1;
 }

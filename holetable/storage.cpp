@@ -31,19 +31,26 @@ bool equal_ignoring_case(const char* a, const char* b) {
 }
 }  // namespace
 
-int holetable_class_find(KelMdl model, KelExtdataClass* out) {
+int classes_find(KelMdl model, KelExtdataClass* holetable, KelExtdataClass* extras, bool* failed) {
     int32_t count = 0;
     KelName* names = nullptr;
-    if (KelExtdataClassNamesList(model, &count, &names) != KEL_TK_NO_ERROR) return 0;
+    const bool listed = KelExtdataClassNamesList(model, &count, &names) == KEL_TK_NO_ERROR;
+    if (failed != nullptr) *failed = !listed;
+    if (!listed) return 0;
     int found = 0;
     for (int32_t i = 0; i < count && names != nullptr; ++i) {
         char narrow[4 * KEL_NAME_SIZE + 1];
         wide_to_narrow(narrow, sizeof narrow, names[i]);
-        if (equal_ignoring_case(narrow, kClassName)) {
-            out->model = model;
-            narrow_to_wide(out->name, KEL_NAME_SIZE, kClassName);
-            found = 1;
-            break;
+        const struct {
+            const char* name;
+            KelExtdataClass* out;
+            int bit;
+        } wanted[] = {{kClassName, holetable, kFoundHoletable}, {kExtrasClassName, extras, kFoundExtras}};
+        for (const auto& w : wanted) {
+            if (w.out == nullptr || (found & w.bit) != 0 || !equal_ignoring_case(narrow, w.name)) continue;
+            w.out->model = model;
+            narrow_to_wide(w.out->name, KEL_NAME_SIZE, w.name);
+            found |= w.bit;
         }
     }
     KelArray list = names;
@@ -51,8 +58,13 @@ int holetable_class_find(KelMdl model, KelExtdataClass* out) {
     return found;
 }
 
-void holetable_class_ensure(KelMdl model, KelExtdataClass* out) {
-    if (holetable_class_find(model, out)) return;
+int holetable_class_find(KelMdl model, KelExtdataClass* out) {
+    return (classes_find(model, out, nullptr) & kFoundHoletable) != 0 ? 1 : 0;
+}
+
+int holetable_class_ensure(KelMdl model, KelExtdataClass* out, KelExtdataClass* extras) {
+    const int found = classes_find(model, out, extras);
+    if ((found & kFoundHoletable) != 0) return found;
     KelName name;
     narrow_to_wide(name, KEL_NAME_SIZE, kClassName);
     // The class is addressed by name, so the record stays usable when the host does not register it
@@ -60,6 +72,7 @@ void holetable_class_ensure(KelMdl model, KelExtdataClass* out) {
     out->model = model;
     wide_copy(out->name, KEL_NAME_SIZE, name);
     KelExtdataClassRegister(model, name, out);
+    return found;
 }
 
 int slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text) {
@@ -78,20 +91,21 @@ struct SlotValue {
     const void* data = nullptr;
 };
 
-bool slot_read(const KelExtdataClass* cls, const char* slot, SlotValue* out) {
+bool slot_read(const KelExtdataClass* cls, const char* slot, SlotValue* out, kel_status* status = nullptr) {
     KelExtdataSlot rec;
     slot_record(cls, slot, &rec);
     void* value = nullptr;
-    if (KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, &out->type, &out->size, &value) != KEL_TK_NO_ERROR)
-        return false;
+    const kel_status read = KelExtdataSlotRead(&rec, KEL_EXTDATA_KEY_BY_NAME, &out->type, &out->size, &value);
+    if (status != nullptr) *status = read;
+    if (read != KEL_TK_NO_ERROR) return false;
     out->data = value;
     return value != nullptr && out->size >= 0;
 }
 }  // namespace
 
-int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size) {
+int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size, kel_status* status) {
     SlotValue v;
-    if (!slot_read(cls, slot, &v) || v.type != KEL_EXTDATA_WIDE_TEXT) return 0;
+    if (!slot_read(cls, slot, &v, status) || v.type != KEL_EXTDATA_WIDE_TEXT) return 0;
     if (size == 0) return 1;
     // The text ends at its terminator or at the size reported, whichever comes first, and is cut to
     // the caller's buffer; units are copied bytewise since the host need not align them.
@@ -121,12 +135,26 @@ int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out) {
     return 1;
 }
 
-int slot_delete(KelMdl model, const char* slot) {
+int slot_delete(KelMdl model, const char* slot, KelExtdataClass* extras, int* extras_found) {
     KelExtdataClass cls;
-    if (!holetable_class_find(model, &cls)) return 0;
+    const int found = classes_find(model, &cls, extras);
+    if (extras_found != nullptr) *extras_found = (found & kFoundExtras) != 0 ? 1 : 0;
+    if ((found & kFoundHoletable) == 0) return 0;
+    return slot_delete_in(&cls, slot);
+}
+
+int slot_delete_in(const KelExtdataClass* cls, const char* slot) {
     KelExtdataSlot rec;
-    slot_record(&cls, slot, &rec);
+    slot_record(cls, slot, &rec);
     rec.id = -1;
     const kel_status status = KelExtdataSlotDelete(&rec, KEL_EXTDATA_KEY_BY_NAME);
     return status == KEL_TK_NO_ERROR || status == KEL_TK_E_NOT_FOUND ? 1 : 0;
+}
+
+void extras_class_ensure(KelMdl model, KelExtdataClass* out) {
+    KelName name;
+    narrow_to_wide(name, KEL_NAME_SIZE, kExtrasClassName);
+    out->model = model;
+    wide_copy(out->name, KEL_NAME_SIZE, name);
+    KelExtdataClassRegister(model, name, out);
 }

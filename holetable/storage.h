@@ -13,15 +13,35 @@
 // write then goes on by name, so writes overwrite. Writes answer 1 when the host stored the value;
 // slot_delete answers 1 when the slot is gone (deleted, or not there).
 int holetable_class_find(KelMdl model, KelExtdataClass* out);
-void holetable_class_ensure(KelMdl model, KelExtdataClass* out);
+
+// The class of what a listing stores beyond the records above (Keep names, Count equal holes, the
+// names kept): a drawing that asks for neither has no such class, and a reader of "HOLETABLE" alone,
+// which matches its class name in any letter case, cannot take it for its own.
+constexpr const char* kExtrasClassName = "LISTING_EXTRAS";
+constexpr int kFoundHoletable = 1;
+constexpr int kFoundExtras = 2;
+// Both classes from one listing of the drawing's class names, so that learning of the extras class
+// costs no host call; either out record may be null. Answers the kFound bits of the classes found;
+// `failed`, when asked, tells that the host gave no listing.
+int classes_find(KelMdl model, KelExtdataClass* holetable, KelExtdataClass* extras, bool* failed = nullptr);
+// Finds "HOLETABLE", registering it when absent; answers the kFound bits of the listing, which tells of
+// the extras class too when asked.
+int holetable_class_ensure(KelMdl model, KelExtdataClass* out, KelExtdataClass* extras = nullptr);
+// Registers the extras class; the record is usable by name whatever the host answers.
+void extras_class_ensure(KelMdl model, KelExtdataClass* out);
 int slot_text_write(const KelExtdataClass* cls, const char* slot, const kel_wchar* text);
 int slot_int_write(const KelExtdataClass* cls, const char* slot, int32_t value);
 // The stored text is cut to size - 1 units.
-int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size);
+// `status`, when asked, is the host's answer to the read.
+int slot_text_read(const KelExtdataClass* cls, const char* slot, kel_wchar* out, std::size_t size,
+                   kel_status* status = nullptr);
 int slot_int_read(const KelExtdataClass* cls, const char* slot, int32_t* out);
 // Whether the slot holds a value, of any type.
 int slot_present(const KelExtdataClass* cls, const char* slot);
-int slot_delete(KelMdl model, const char* slot);
+// slot_delete finds the class first; it tells, from the same listing, whether the extras class is
+// there, when asked.
+int slot_delete(KelMdl model, const char* slot, KelExtdataClass* extras = nullptr, int* extras_found = nullptr);
+int slot_delete_in(const KelExtdataClass* cls, const char* slot);
 
 // Listing numbers: the highest handed out so far ("NL").
 int listing_count_get(KelMdl model, int32_t* count);

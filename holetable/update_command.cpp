@@ -1,6 +1,7 @@
 // Update: every stored listing rebuilt in place from the model as it is now.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <kelmar/bindings.hpp>
@@ -8,7 +9,9 @@
 
 #include "commands.h"
 #include "csys_transform.h"
+#include "extras_store.h"
 #include "hole_labels.h"
+#include "kept_names.h"
 #include "listing_table.h"
 #include "storage.h"
 #include "stored_listings.h"
@@ -77,8 +80,41 @@ struct Rebuild {
     std::vector<int32_t> tables;
     std::vector<chart_layout::Layout> layouts;  // one per table
     int32_t items = 0;
+    // Keep names: the record to store after the listing, and what changed since the last one.
+    bool kept_ready = false;
+    bool record_read = false;
+    KeptNames kept;
+    std::vector<ItemChange> changes;
     explicit Rebuild(const StoredListing& stored) : self(stored) {}
 };
+
+// Names the items as the listing's kept names say; without a record that reads, they keep the
+// ordinary names, which the next record then keeps. False when the host did not answer: the names
+// may well be there, and the listing waits for the next Update.
+bool keep_names(KelMdl drawing, Rebuild& r) {
+    std::string text;
+    KeptNames record;
+    const KeptRead read = kept_names_text_read(drawing, r.self.number, &text);
+    if (read == KeptRead::failed) return false;
+    r.record_read = read == KeptRead::read && kept_names_parse(text, r.listing.item_type, r.settings.naming, &record);
+    if (r.record_read) {
+        r.kept = kept_names_apply(record, &r.listing, &r.changes);
+        r.kept_ready = true;
+    } else {
+        r.kept_ready = kept_names_of(&r.listing, &r.kept) != 0;
+    }
+    return true;
+}
+
+void store_kept_names(KelMdl drawing, const Rebuild& r) {
+    if (r.settings.keep_names == 0) return;
+    if (r.kept_ready) kept_names_text_write(drawing, r.self.number, kept_names_format(r.kept));
+    const std::vector<std::string> report =
+        change_report(r.self.number, r.listing.item_type, r.settings.decimals, r.record_read, r.changes);
+    if (report.empty()) return;
+    const std::string file = "listing-" + std::to_string(r.self.number) + "-changes.txt";
+    show_text_file(file.c_str(), report);
+}
 
 // Reads, checks and collects one listing; answers it when it is to be rebuilt. A listing passed over
 // is left as it is; one whose tables are all gone is forgotten, and its labels with it.
@@ -97,6 +133,8 @@ std::unique_ptr<Rebuild> prepare(KelMdl drawing, const ListingSurvey& survey, co
     r->items = collect_order_and_name(&r->listing);
     // A kind no Create makes lists nothing, and its listing is left as it is.
     if (r->items < 0 || r->listing.items == nullptr) return nullptr;
+
+    if (r->settings.keep_names != 0 && !keep_names(drawing, *r)) return nullptr;
 
     r->tables = own_tables(survey, self);
     // Tables in the range that are not the listing's: its record is damaged, and nothing is touched.
@@ -143,6 +181,7 @@ void rebuild(KelMdl drawing, const ListingSurvey& survey, Rebuild& r) {
     }
     // A table leaves the record only with the table itself: one the host would not delete stays the
     // listing's, emptied of the items the tables before it now hold, and goes at the next Update.
+    store_kept_names(drawing, r);
     int32_t kept = last_used;
     for (std::size_t t = 0; t < r.tables.size(); ++t) {
         const int32_t id = r.tables[t];

@@ -9,7 +9,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target kelmar holetable
 out=build/default/demo
 mkdir -p "$out"
-rm -f "$out"/listing-*.csv "$out"/PLATE_DRW-listing-*.csv
+rm -f "$out"/listing-*.csv "$out"/listing-*-changes.txt "$out"/PLATE_DRW-listing-*.csv
 # The demo's folder is the host's working folder, where the drafter's Export writes its file.
 root=$PWD
 (cd "$out" && "$root/build/default/bin/kelmar" "$root/examples/demo.json" \
@@ -19,4 +19,5 @@ if command -v rsvg-convert >/dev/null; then rsvg-convert -o "$out/sheet.png" "$o
 echo
 echo "The sheet:   $out/sheet.svg (open it in a web browser)$([ -f "$out/sheet.png" ] && echo ", and as a picture $out/sheet.png")"
 echo "The charts:  $(ls "$out"/listing-*.csv | tr '\n' ' ')(kelmar --csv), $out/PLATE_DRW-listing-1-TOP.csv (the drafter's Export)"
+echo "The changes: $out/listing-1-changes.txt (what Update showed)"
 echo "The drawing: $out/drawing.json (go on from it: kelmar SCENARIO --drawing-in $out/drawing.json)"

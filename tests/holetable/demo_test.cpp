@@ -74,8 +74,14 @@ TEST(DemoTest, FromSetUpToDeleteTheHoleListingSurvivesWithTheEditApplied) {
               "B2,30.000,10.000,6.350,12\r\n"
               "B3,50.000,10.000,6.350,12\r\n"
               "B4,70.000,10.000,6.350,12\r\n"
-              "C1,85.000,15.000,8.000,10\r\n"
-              "D1,50.000,45.000,10.000,10\r\n");
+              "D1,85.000,15.000,8.000,10\r\n"
+              "C1,50.000,45.000,10.000,10\r\n");
+    // Names kept: the added hole takes the next letter, the 10 mm hole keeps C1, and Update says so.
+    EXPECT_EQ(lines_starting(s, "info \"listing-1-changes.txt\""),
+              (std::vector<std::string>{
+                  "info \"listing-1-changes.txt\" | Changes to listing 1 since it was last written",
+                  "info \"listing-1-changes.txt\" | added    D1  dia 8.000  at X 85.000 Y 15.000",
+                  "info \"listing-1-changes.txt\" | moved    C1  from X 50.000 Y 40.000 to X 50.000 Y 45.000"}));
 
     // The sheet and the chart as files.
     namespace fs = std::filesystem;

@@ -2,7 +2,8 @@
 // of the listing's tables and by Create of another hole listing in the same view. Whatever the edit,
 // the stored record decides what is the listing's, the chart's texts decide which row and column holds
 // what, what the drafter added stays, and the listing is rebuilt, written, removed or refused as on
-// the drawing before the edit; every table is judged as a drafter reads it.
+// the drawing before the edit; every table is judged as a drafter reads it. All of it
+// again on listings that keep their names, which keep them through every edit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +25,8 @@ using namespace listing_drawing;
 
 // Five holes in TOP listed over three tables of two item rows with a DEPTH column (tables of five
 // columns), a datum-point listing of one table and a datum-axis listing of four (the holes' axes too), and a note of
-// the drafter's in TOP.
-json plate() {
+// the drafter's in TOP. With `keep`, the drawing's listings keep their names.
+json plate(bool keep) {
     json features = json::array();
     for (int k = 0; k < 5; ++k) features.push_back(hole(10 + 2 * k, 4.0, 10.0 * k, 0, {{"DEPTH", 5 + k}}));
     features.push_back({{"id", 300},
@@ -40,22 +41,29 @@ json plate() {
                               {"view", 1}, {"shown", true}}}}};
     json sc = scenario(features, "0 3 -1.000000 2 1 -1", json::array(), extra);
     for (json& m : sc["models"])
-        if (m["type"] == "drawing")
+        if (m["type"] == "drawing") {
             m["extdata"][0]["slots"].push_back({{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", "DEPTH "}});
+            if (keep)
+                m["extdata"].push_back({{"class", "LISTING_EXTRAS"},
+                                        {"slots", {{{"name", "DEFAULTS"}, {"id", 1}, {"type", 3}, {"value", "1 0"}}}}});
+        }
     return sc;
 }
 
-const std::string& created() {
-    static const std::string drawing = [] {
-        json sc = plate();
+std::string create_all(bool keep) {
+        json sc = plate(keep);
         sc["script"] = leave(concat({create("Holes", "TOP", "CS0", {{20, 400}, {80, 400}, {140, 400}}),
                                      create("Datum Points", "TOP", "CS0", {{200, 400}}),
                                      create("Datum Axes", "TOP", "CS0", {{260, 400}, {320, 400}, {380, 400}, {440, 400}})}));
         auto s = addin::run(sc.dump());
         EXPECT_RAN_OK(s);
         return s.drawing_json();
-    }();
-    return drawing;
+}
+
+// The drawing with the three listings, made once for each setting of Keep names.
+const std::string& created(bool keep) {
+    static const std::string drawings[2] = {create_all(false), create_all(true)};
+    return drawings[keep ? 1 : 0];
 }
 
 const json* table_in(const json& drawing, long id) {
@@ -213,8 +221,8 @@ json drafters_own(const json& drawing) {
 
 json moved_hole() { return {{"edit", "move_hole"}, {"model", "PLATE"}, {"feature", 10}, {"by", {1, 1, 0}}}; }
 
-kelmar::Session run_on(const json& steps) {
-    return addin::run(json{{"script", leave(steps)}}.dump(), created());
+kelmar::Session run_on(bool keep, const json& steps) {
+    return addin::run(json{{"script", leave(steps)}}.dump(), created(keep));
 }
 
 struct Edit {
@@ -244,8 +252,8 @@ json typed(long table, int row, int column, const std::string& text) {
 
 // Every hand edit of a table, in each table of the hole listing (first, middle, last) and in the
 // datum-point and datum-axis listings' tables.
-std::vector<Edit> edits() {
-    const json d = drawing_model(created());
+std::vector<Edit> edits(bool keep) {
+    const json d = drawing_model(created(keep));
     std::vector<std::pair<int, long>> tables;
     const std::vector<long> f = record_of(d, 1);
     for (long t = f[4]; t <= f[5]; ++t) tables.push_back({1, t});
@@ -320,15 +328,17 @@ std::vector<Edit> edits() {
 // they hold where the drafter put it. A table whose layout cannot be told leaves its listing as it
 // is, and Update says so.
 TEST(DrafterEditsTest, UpdateRebuildsTheListing) {
-    const auto clean = run_on(concat({json::array({moved_hole()}), command("Update", json::array())}));
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    const auto clean = run_on(keep, concat({json::array({moved_hole()}), command("Update", json::array())}));
     EXPECT_RAN_OK(clean);
     const json expected = drawing_model(clean.drawing_json());
-    for (const Edit& e : edits()) {
+    for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
-        const auto edited = run_on(e.steps);
+        const auto edited = run_on(keep, e.steps);
         EXPECT_RAN_OK(edited);
         const json before = drawing_model(edited.drawing_json());
-        const auto s = run_on(concat({e.steps, json::array({moved_hole()}), command("Update", json::array())}));
+        const auto s = run_on(keep, concat({e.steps, json::array({moved_hole()}), command("Update", json::array())}));
         EXPECT_RAN_OK(s);
         const json after = drawing_model(s.drawing_json());
         const auto told = addin::lines_starting(s, "message \"USER Listing ");
@@ -373,6 +383,17 @@ TEST(DrafterEditsTest, UpdateRebuildsTheListing) {
         if (!e.untold) {
             EXPECT_TRUE(told.empty()) << told.front();
         }
+        // A listing that keeps names keeps them through every edit: none is named afresh, and each
+        // listing still stored still has its names.
+        for (const std::string& line : addin::lines_starting(s, "info \"listing-"))
+            EXPECT_EQ(line.find("could not be read"), std::string::npos) << line;
+        for (int n = 1; n <= 3 && keep; ++n) {
+            if (!read_chart(after, n).stored) continue;
+            bool names = false;
+            for (const auto& cls : after["extdata"])
+                for (const auto& sl : cls["slots"]) names = names || sl["name"] == "NAMES" + std::to_string(n);
+            EXPECT_TRUE(names) << "listing " << n;
+        }
         EXPECT_EQ(drafters_own(after), drafters_own(before));
         for (const auto& [table, row, column, text] : e.stays) {
             const json rows = table_texts(after, table);
@@ -380,6 +401,7 @@ TEST(DrafterEditsTest, UpdateRebuildsTheListing) {
             EXPECT_EQ(rows[row - 1][column - 1], text) << "table " << table << " row " << row << " column " << column;
         }
     }
+  }
 }
 
 // A cell's text as the host shows it: the diameter sign, and a DEPTH reference as the plate's value.
@@ -412,18 +434,20 @@ std::vector<std::vector<std::string>> csv_lines(const std::string& text) {
 // item of the sheet is one line holding each of its cells under that cell's heading. A table whose
 // layout cannot be told writes nothing, and --csv has no chart for it either.
 TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
-    for (const Edit& e : edits()) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
         const int n = e.listing;
         if (e.forgotten) continue;
-        const json d = drawing_model(created());
+        const json d = drawing_model(created(keep));
         // Picked by a table the edit left in place.
         const std::vector<long> range = record_of(d, n);
         const long table = e.steps[0].value("table", 0L) == range[5] ? range[4] : range[5];
         // A chart that cannot be read is said so before anything is asked.
         const json asked = e.untold ? json::array() : json::array({{{"answer", "chart.csv"}}});
         const json checked = e.untold ? json::array() : json::array({{{"file", "chart.csv"}, {"csv_of_listing", n}}});
-        const auto s = run_on(
+        const auto s = run_on(keep,
             concat({e.steps, command("Export", concat({json::array({{{"select", "dwg_table"}, {"table", table}}}), asked})),
                     checked}));
         EXPECT_RAN_OK(s);
@@ -464,25 +488,34 @@ TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
             }
         }
     }
+  }
 }
 
 // Delete through any table of the listing removes it whole: every table of its range, every label,
 // its record; the other listings and the drafter's own things stay.
 TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) {
-    for (const Edit& e : edits()) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
         const int n = e.listing;
-        const auto edited = run_on(e.steps);
+        const auto edited = run_on(keep, e.steps);
         const json before = drawing_model(edited.drawing_json());
         const std::vector<long> f = record_of(before, n);
         for (long table = f[4]; table <= f[5]; ++table) {
             if (table_in(before, table) == nullptr) continue;
             SCOPED_TRACE("through table " + std::to_string(table));
-            const auto s = run_on(concat(
+            const auto s = run_on(keep, concat(
                 {e.steps, command("Delete", json{{{"select", "dwg_table"}, {"table", table}}, {{"answer", "y"}}})}));
             EXPECT_RAN_OK(s);
             const json after = drawing_model(s.drawing_json());
             EXPECT_FALSE(read_chart(after, n).stored);
+            // Its kept names and settings go with it.
+            for (const auto& cls : after["extdata"])
+                for (const auto& sl : cls["slots"]) {
+                    EXPECT_NE(sl["name"], "NAMES" + std::to_string(n));
+                    EXPECT_NE(sl["name"], "SET" + std::to_string(n));
+                }
             for (long id = f[4]; id <= f[5]; ++id) EXPECT_EQ(table_in(after, id), nullptr) << "table " << id;
             for (const auto& note : after["notes"]) {
                 EXPECT_FALSE(n == 1 && note["id"] >= f[6] && note["id"] <= f[7]) << "label " << note["id"];
@@ -495,18 +528,22 @@ TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) {
             EXPECT_EQ(drafters_own(after), drafters_own(before));
         }
     }
+  }
 }
 
 // The listing is still found: a second hole listing in its view is refused.
 TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
-    for (const Edit& e : edits()) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
-        const auto s = run_on(concat({e.steps, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
+        const auto s = run_on(keep, concat({e.steps, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
                                                                         {{"select", "csys"}, {"view", "TOP"}, {"csys", "CS0"}},
                                                                         {{"select", "csys"}, {"cancel", true}}})}));
         EXPECT_RAN_OK(s);
         EXPECT_EQ(addin::lines_starting(s, "message \"USER One view may not host").size(), 1u);
     }
+  }
 }
 
 }  // namespace drafter_edits

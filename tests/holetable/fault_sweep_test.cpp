@@ -14,7 +14,9 @@
 #include <unistd.h>
 #endif
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "holetable/kept_names.h"
 #include "host/src/core/fault_sweep.h"
 #include "tests/common/build_paths.h"
 #include "tests/holetable/drawing_invariants.h"
@@ -55,11 +58,16 @@ json plate_features() {
     return f;
 }
 
-json plate_scenario(const json& steps) {
+// With `keep`, the drawing's listings keep their names.
+json plate_scenario(const json& steps, bool keep = false) {
     json s = scenario(plate_features(), kDefaults, leave(steps), {{"sheet_factor", 2.0}});
     for (json& m : s["models"])
-        if (m["type"] == "drawing")
+        if (m["type"] == "drawing") {
             m["extdata"][0]["slots"].push_back({{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", "DEPTH "}});
+            if (keep)
+                m["extdata"].push_back({{"class", "LISTING_EXTRAS"},
+                                        {"slots", {{{"name", "DEFAULTS"}, {"id", 1}, {"type", 3}, {"value", "1 0"}}}}});
+        }
     return s;
 }
 
@@ -117,15 +125,65 @@ kelmar::Session session_of(json scenario, const std::string& start) {
     return s;
 }
 
-// A drawing made by Create: a hole listing over three tables and a datum point listing, both in TOP.
-const std::string& created_drawing() {
-    static const std::string drawing = [] {
-        auto s = session_of(plate_scenario(concat({create_holes(), create_points()})), "");
-        s.run(build_paths::holetable_addin());
-        EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
-        return s.drawing_json();
-    }();
-    return drawing;
+std::string create_both(bool keep) {
+    auto s = session_of(plate_scenario(concat({create_holes(), create_points()}), keep), "");
+    s.run(build_paths::holetable_addin());
+    EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
+    return s.drawing_json();
+}
+
+// A drawing made by Create: a hole listing over three tables and a datum point listing, both in TOP;
+// one for each setting of Keep names.
+const std::string& created_drawing(bool keep) {
+    static const std::string drawings[2] = {create_both(false), create_both(true)};
+    return drawings[keep ? 1 : 0];
+}
+
+// The kept names of each listing in a drawing file that has them, as they read.
+std::map<int, KeptNames> kept_names_in(const std::string& state) {
+    std::map<int, KeptNames> out;
+    const json d = drawing_invariants::current_drawing(json::parse(state));
+    std::map<int, int> types;
+    for (const auto& l : drawing_invariants::stored_listings(d)) types[l.number] = l.item_type;
+    for (const auto& cls : d.value("extdata", json::array())) {
+        if (cls["class"] != "LISTING_EXTRAS") continue;
+        for (const auto& sl : cls["slots"]) {
+            const std::string name = sl["name"];
+            if (name.rfind("NAMES", 0) != 0 || !sl["value"].is_string()) continue;
+            const int n = std::stoi(name.substr(5));
+            KeptNames k;
+            if (types.count(n) && kept_names_parse(sl["value"].get<std::string>(), types[n], kNamingAlphanumeric, &k))
+                out[n] = k;
+        }
+    }
+    return out;
+}
+
+// No failed answer loses kept names: every listing that kept names before and is still stored keeps
+// them, readable, each item that is in both under the name it had.
+std::vector<std::string> kept_names_problems(const std::string& before, const std::string& after) {
+    std::vector<std::string> out;
+    const auto was = kept_names_in(before);
+    const auto now = kept_names_in(after);
+    const json d = drawing_invariants::current_drawing(json::parse(after));
+    for (const auto& l : drawing_invariants::stored_listings(d)) {
+        const auto old = was.find(l.number);
+        if (old == was.end()) continue;
+        const auto kept = now.find(l.number);
+        if (kept == now.end()) {
+            out.push_back("listing " + std::to_string(l.number) + " lost its kept names");
+            continue;
+        }
+        std::map<std::pair<int32_t, int32_t>, const KeptItem*> items;
+        for (const KeptItem& i : kept->second.items) items[{i.feature, i.geom}] = &i;
+        // A resized hole takes a name of its new diameter.
+        for (const KeptItem& i : old->second.items) {
+            const auto it = items.find({i.feature, i.geom});
+            if (it != items.end() && it->second->name != i.name && std::fabs(it->second->diameter - i.diameter) < 1e-6)
+                out.push_back("listing " + std::to_string(l.number) + ": " + i.name + " renamed " + it->second->name);
+        }
+    }
+    return out;
 }
 
 struct Story {
@@ -135,6 +193,7 @@ struct Story {
     int stride;         // of the short form
     bool rebuilds = false;  // an Update: a listing whose record stays may lose its labels till the next
     const char* writes = nullptr;  // the chart file of listing 1 an Export writes in the working folder
+    bool keep = false;  // the drawing's listings keep their names
 };
 
 void PrintTo(const Story& story, std::ostream* os) { *os << story.name; }
@@ -183,8 +242,8 @@ class FaultSweep : public testing::TestWithParam<Story> {};
 
 TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     const Story& story = GetParam();
-    const json scenario = plate_scenario(story.steps());
-    const std::string start = story.from_created ? created_drawing() : "";
+    const json scenario = plate_scenario(story.steps(), story.keep);
+    const std::string start = story.from_created ? created_drawing(story.keep) : "";
     const std::string before = session_of(scenario, start).drawing_json();
 
     // The kit's sweep, each run played here, with the drawing judged too, and the file an Export
@@ -197,6 +256,7 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
         s.run(build_paths::holetable_addin());
         kelmar::SweepRun run = kelmar::sweep_run_of(s, call);
         run.more_problems = drawing_problems(s, before, call > 0 && story.rebuilds);
+        for (const std::string& p : kept_names_problems(before, s.drawing_json())) run.more_problems.push_back(p);
         if (story.writes != nullptr) {
             if (std::string p = written_file_problem(s, story.writes, call == 0); !p.empty()) run.more_problems.push_back(p);
         }
@@ -211,25 +271,30 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     EXPECT_TRUE(report.found.empty()) << text;
 }
 
+json update_after_edits() {
+    json edits = {edit("remove_hole", {{"feature", 12}}), edit("remove_hole", {{"feature", 16}}),
+                  edit("move_hole", {{"feature", 10}, {"by", {1, 1, 0}}}), edit("set_diameter", {{"feature", 14}, {"diameter", 4.0}}),
+                  edit("add_hole", {{"feature", hole(100, 3.0, 70, 20)}})};
+    return concat({edits, command("Update", json::array())});
+}
+
+json delete_hole_listing() { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }
+
 const Story kStories[] = {
     {"SetUp", setup_steps, false, 1},
     {"CreateHolesOverThreeTables", create_holes, false, 7},
     {"CreateDatumPoints", create_points, false, 5},
     {"CreateDatumAxes", create_axes, false, 5},
-    {"UpdateAfterEdits",
-     [] {
-         json edits = {edit("remove_hole", {{"feature", 12}}), edit("remove_hole", {{"feature", 16}}),
-                       edit("move_hole", {{"feature", 10}, {"by", {1, 1, 0}}}),
-                       edit("add_hole", {{"feature", hole(100, 3.0, 70, 20)}})};
-         return concat({edits, command("Update", json::array())});
-     },
-     true, 7, true},
-    {"DeleteHoleListing",
-     [] { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }, true, 1},
+    {"UpdateAfterEdits", update_after_edits, true, 7, true},
+    {"DeleteHoleListing", delete_hole_listing, true, 1},
     // A file written in full: each run starts without it, and what it writes is the chart.
     {"ExportHoleListing",
      [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "chart.csv"}}}); }, true, 3,
      false, "chart.csv"},
+    // The same on listings that keep their names, whose record and change file are at stake too.
+    {"CreateKeptHoles", create_holes, false, 7, false, nullptr, true},
+    {"UpdateKeptNamesAfterEdits", update_after_edits, true, 7, true, nullptr, true},
+    {"DeleteKeptHoleListing", delete_hole_listing, true, 1, false, nullptr, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, testing::ValuesIn(kStories),

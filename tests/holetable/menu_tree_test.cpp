@@ -21,7 +21,7 @@ TEST(MenuTreeTest, EveryMenuOpensWithExactlyItsButtons) {
     EXPECT_EQ(lines_starting(s, "menu \"") ,
               (Lines{
                   R"(menu "Hole Table" opened: "Set Up" "Create" "Update" "Delete" "Export" "Hole Table")",
-                  R"(menu "List Setup" opened: "Num Decimals" "Param Column" "Label Size" "Max Rows" "Hole Naming" "Sort Setup" "List Setup")",
+                  R"(menu "List Setup" opened: "Num Decimals" "Param Column" "Label Size" "Max Rows" "Hole Naming" "Sort Setup" "Keep Names" "Count Equal" "List Setup")",
                   R"(menu "Sort Setup" opened: "X" "Y" "Diameter" "Default" "Sort Setup")",
                   R"(menu "Sort Setup" closed, status -1)",
                   R"(menu "List Cols" opened: "Add" "Delete" "List" "List Cols")",

@@ -107,6 +107,17 @@ TEST(AlphanumericNameText, LettersOfGroupsAndNumbers) {
         char text[48];
         alphanumeric_name_text(text, sizeof text, c.group, c.number);
         EXPECT_STREQ(text, c.expected);
+        // And back, as kept names read the names a listing was given.
+        int32_t group = -1, number = -1;
+        EXPECT_TRUE(alphanumeric_name_parse(c.expected, &group, &number));
+        EXPECT_EQ(group, c.group);
+        EXPECT_EQ(number, c.number);
+    }
+    // Only what the names are: no other text reads as a group and number.
+    for (const char* other : {"", "A", "1", "A0", "A01", "a1", "A-1", "A1 ", "ZZZZZZZZ1", "A2147483648", "@1", "[1",
+                              "AAA1X", "FXSHQNY1"}) {
+        int32_t group = -1, number = -1;
+        EXPECT_FALSE(alphanumeric_name_parse(other, &group, &number)) << other;
     }
     char small[3];
     alphanumeric_name_text(small, sizeof small, 26, 15);
