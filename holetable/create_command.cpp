@@ -143,7 +143,8 @@ int32_t create_listing() {
     int32_t last_table = table;
     int32_t table_number = 1;
     const chart_layout::Layout layout = created_layout(&listing);
-    for (int32_t k = 0; k < n; ++k) {
+    const ChartRows chart(&listing, n);
+    for (int32_t k = 0; k < chart.count(); ++k) {
         if (settings.max_rows >= 0 && rows > settings.max_rows + 1) {
             keldrw_display_table(drawing, table, 1);
             ++table_number;
@@ -155,7 +156,7 @@ int32_t create_listing() {
             }
             last_table = table;
         }
-        append_item_row(drawing, table, layout, &listing, k, &rows);
+        chart.append(drawing, table, layout, k, &rows);
     }
     keldrw_display_table(drawing, table, 1);
     if (item_type == kListHoles) place_hole_labels(drawing, view, &listing, n);

@@ -1,0 +1,33 @@
+// Counted hole charts: one row per group of equal holes (the same diameter and the same parameter
+// values), with the group's names and its count. The labels in the view stay one per hole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "listing.h"
+
+// A group of equal holes, in the order of its first hole in the listing.
+struct CountedRow {
+    std::vector<int32_t> members;  // item indices, in listing order; the first is the row's example
+};
+
+// Whether the listing's chart counts equal holes: hole listings whose settings ask for it. Tests set
+// HOLETABLE_COUNT_EQUAL=1 in the add-in's environment to count every hole listing whatever its
+// settings say.
+bool chart_counted(const HoleListing* listing);
+
+// The groups of count holes, each in the order of its first hole. Two holes are equal when their
+// diameters differ by less than the listing tolerance (a hole joins the first group whose first hole
+// is that near) and, for each of the first `params` parameter columns, both lack the parameter or both
+// take it from the same feature: the chart shows one reference for the group, which is then the
+// value of every member.
+std::vector<CountedRow> count_equal_holes(const ListedItem* items, int32_t count, int32_t params);
+
+// The names of a group as a drafter reads them: names of one prefix and consecutive numbers make a run,
+// three or more written "A1-A4" and two "A1, A2"; runs and other names are joined by ", ", ordered by
+// prefix and then number ("A1, A3-A5", "1-3, 7"). A name without a trailing number stands alone, in
+// the order of its first appearance among those; an empty name adds nothing. A text longer than kGroupNamesMax units ends in "...".
+constexpr std::size_t kGroupNamesMax = 1023;
+std::u16string group_names_text(const std::vector<std::u16string>& names);
