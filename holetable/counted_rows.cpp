@@ -6,7 +6,10 @@
 #include <cstring>
 #include <map>
 
+#include <kelmar/bindings.hpp>
+
 #include "csys_transform.h"
+#include "listing_table.h"
 
 bool chart_counted(const HoleListing* listing) {
     if (listing == nullptr || listing->item_type != kListHoles) return false;
@@ -17,12 +20,36 @@ bool chart_counted(const HoleListing* listing) {
 
 namespace {
 
-bool equal_holes(const ListedItem& a, const ListedItem& b, int32_t params) {
+bool is_number(const KelParamvalue& v) { return v.type == KEL_VALUE_INT || v.type == KEL_VALUE_DOUBLE; }
+double number_of(const KelParamvalue& v) { return v.type == KEL_VALUE_INT ? v.v.i : v.v.d; }
+
+bool same_value(const ParameterValue& a, const ParameterValue& b) {
+    if (!a.read || !b.read) return false;
+    const KelParamvalue& x = a.value;
+    const KelParamvalue& y = b.value;
+    if (is_number(x) && is_number(y)) return number_of(x) == number_of(y);
+    if (x.type != y.type) return false;
+    if (x.type == KEL_VALUE_BOOLEAN) return (x.v.i != 0) == (y.v.i != 0);
+    if (x.type == KEL_VALUE_WSTRING) return std::u16string(x.v.s) == std::u16string(y.v.s);
+    return false;
+}
+
+const ParameterValue& value_at(const ParameterValues& values, int32_t item, int32_t k) {
+    static const ParameterValue none{};
+    const auto i = static_cast<std::size_t>(item);
+    return i < values.size() ? values[i][static_cast<std::size_t>(k)] : none;
+}
+
+bool equal_holes(const ListedItem* items, int32_t a, int32_t b, int32_t params, const ParameterValues& values) {
+    const ListedItem& x = items[a];
+    const ListedItem& y = items[b];
     // A NaN diameter is equal to no other, as naming has it.
-    if (!(std::fabs(a.diameter - b.diameter) < kListingTolerance)) return false;
-    for (int32_t k = 0; k < params; ++k) {
-        if (a.param_present[k] != b.param_present[k]) return false;
-        if (a.param_present[k] != 0 && a.feature.id != b.feature.id) return false;
+    if (!(std::fabs(x.diameter - y.diameter) < kListingTolerance)) return false;
+    for (int32_t k = 0; k < params && k < kMaxParamNames; ++k) {
+        if ((x.param_present[k] != 0) != (y.param_present[k] != 0)) return false;
+        if (x.param_present[k] != 0 && x.feature.id != y.feature.id &&
+            !same_value(value_at(values, a, k), value_at(values, b, k)))
+            return false;
     }
     return true;
 }
@@ -55,7 +82,26 @@ std::u16string digits_of(long n) {
 
 }  // namespace
 
-std::vector<CountedRow> count_equal_holes(const ListedItem* items, int32_t count, int32_t params) {
+ParameterValues parameter_values_read(const HoleListing* listing, int32_t count) {
+    ParameterValues out(static_cast<std::size_t>(count < 0 ? 0 : count));
+    const int32_t params = parameter_count(listing->settings);
+    const auto* items = static_cast<const ListedItem*>(listing->items);
+    const auto* names = static_cast<const KelName*>(listing->settings != nullptr ? listing->settings->param_names : nullptr);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (int32_t k = 0; k < params; ++k) {
+            if (items[i].param_present[k] == 0) continue;
+            KelParameter parameter{};
+            ParameterValue& v = out[i][static_cast<std::size_t>(k)];
+            v.read = KelParameterInit(&items[i].feature, names[k], &parameter) == KEL_TK_NO_ERROR &&
+                     KelParameterValueGet(&parameter, &v.value) == KEL_TK_NO_ERROR;
+            // The host's text is outside input: ended within its units whatever it wrote.
+            if (v.read && v.value.type == KEL_VALUE_WSTRING) v.value.v.s[KEL_PARAMVALUE_TEXT_SIZE - 1] = 0;
+        }
+    return out;
+}
+
+std::vector<CountedRow> count_equal_holes(const ListedItem* items, int32_t count, int32_t params,
+                                          const ParameterValues& values) {
     std::vector<CountedRow> rows;
     // Groups by their first hole's diameter, so that a hole meets only the groups near its own
     // diameter: a listing of many sizes stays n log n.
@@ -66,7 +112,7 @@ std::vector<CountedRow> count_equal_holes(const ListedItem* items, int32_t count
         if (!std::isnan(d))
             for (auto g = by_diameter.lower_bound(d - kListingTolerance);
                  g != by_diameter.end() && g->first <= d + kListingTolerance; ++g)
-                if (g->second < found && equal_holes(items[rows[g->second].members.front()], items[i], params))
+                if (g->second < found && equal_holes(items, rows[g->second].members.front(), i, params, values))
                     found = g->second;
         if (found == rows.size()) {
             rows.emplace_back();

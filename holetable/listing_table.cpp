@@ -298,7 +298,7 @@ ChartRows::ChartRows(const HoleListing* listing, int32_t items)
     : listing_(listing), items_(items), counted_(chart_counted(listing)) {
     if (counted_)
         groups_ = count_equal_holes(static_cast<const ListedItem*>(listing->items), items,
-                                    parameter_count(listing->settings));
+                                    parameter_count(listing->settings), parameter_values_read(listing, items));
 }
 
 int ChartRows::write(KelMdl drawing, int32_t table, int32_t row, const chart_layout::Layout& layout, int32_t k) const {

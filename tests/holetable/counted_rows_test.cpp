@@ -1,6 +1,8 @@
 // Counted charts: which holes share a row, and how a row names its holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,16 +10,47 @@
 
 namespace {
 
-// A hole of a feature, with the parameters of the first columns it has (1) or lacks (0).
+// A hole of a feature, with the parameters of the first columns it has (1) or lacks (0), and the
+// values the host gave for them.
 struct Hole {
     double diameter;
     int32_t feature;
     std::vector<int32_t> present = {};
+    std::vector<ParameterValue> values = {};
 };
+
+ParameterValue number(double d) {
+    ParameterValue v{true, {}};
+    v.value.type = KEL_VALUE_DOUBLE;
+    v.value.v.d = d;
+    return v;
+}
+ParameterValue whole(int32_t i) {
+    ParameterValue v{true, {}};
+    v.value.type = KEL_VALUE_INT;
+    v.value.v.i = i;
+    return v;
+}
+ParameterValue yes_no(bool b) {
+    ParameterValue v{true, {}};
+    v.value.type = KEL_VALUE_BOOLEAN;
+    v.value.v.i = b ? 1 : 0;
+    return v;
+}
+ParameterValue text(const std::u16string& t) {
+    ParameterValue v{true, {}};
+    v.value.type = KEL_VALUE_WSTRING;
+    std::copy(t.begin(), t.end(), v.value.v.s);
+    return v;
+}
+const ParameterValue unread{};
 
 std::vector<std::vector<int32_t>> groups_of(const std::vector<Hole>& holes, int32_t params) {
     std::vector<ListedItem> items;
+    ParameterValues values;
     for (const Hole& h : holes) {
+        values.emplace_back();
+        for (std::size_t k = 0; k < h.values.size(); ++k) values.back()[k] = h.values[k];
         ListedItem i{};
         i.diameter = h.diameter;
         i.feature.id = h.feature;
@@ -25,7 +58,7 @@ std::vector<std::vector<int32_t>> groups_of(const std::vector<Hole>& holes, int3
         items.push_back(i);
     }
     std::vector<std::vector<int32_t>> out;
-    for (const CountedRow& r : count_equal_holes(items.data(), static_cast<int32_t>(items.size()), params))
+    for (const CountedRow& r : count_equal_holes(items.data(), static_cast<int32_t>(items.size()), params, values))
         out.push_back(r.members);
     return out;
 }
@@ -53,6 +86,16 @@ TEST(CountedRowsTest, EqualHolesShareARowInTheListingsOrder) {
         {"parameters both lack do not", {{4, 1, {0, 0}}, {4, 2, {0, 0}}}, 2, {{0, 1}}},
         {"a parameter of one feature is one value", {{4, 7, {1}}, {4, 7, {1}}, {4, 8, {1}}}, 1, {{0, 1}, {2}}},
         {"columns past the listing's are not looked at", {{4, 1, {0, 1}}, {4, 2, {0, 0}}}, 1, {{0, 1}}},
+        {"equal values of other features", {{4, 1, {1}, {number(5)}}, {4, 2, {1}, {number(5)}}}, 1, {{0, 1}}},
+        {"a whole number and a double of its value", {{4, 1, {1}, {whole(5)}}, {4, 2, {1}, {number(5.0)}}}, 1, {{0, 1}}},
+        {"other values part", {{4, 1, {1}, {number(5)}}, {4, 2, {1}, {number(5.5)}}}, 1, {{0}, {1}}},
+        {"a value in the second column parts",
+         {{4, 1, {1, 1}, {number(5), text(u"THRU")}}, {4, 2, {1, 1}, {number(5), text(u"BLIND")}}}, 2, {{0}, {1}}},
+        {"equal texts and booleans", {{4, 1, {1, 1}, {text(u"THRU"), yes_no(true)}}, {4, 2, {1, 1}, {text(u"THRU"), yes_no(true)}}},
+         2, {{0, 1}}},
+        {"a text is no number", {{4, 1, {1}, {text(u"5")}}, {4, 2, {1}, {whole(5)}}}, 1, {{0}, {1}}},
+        {"a value the host could not give", {{4, 1, {1}, {unread}}, {4, 2, {1}, {unread}}, {4, 1, {1}, {unread}}}, 1,
+         {{0, 2}, {1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
