@@ -138,11 +138,17 @@ int32_t create_listing() {
     if (!pick_corner(corner)) return 0;
     int32_t table = 0;
     int32_t rows = 0;
-    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view)) return 0;
+    // A counted chart's tables and rows follow one layout, told once: the host asked again for the
+    // parameter names might answer otherwise.
+    const bool counted = chart_counted(&listing);
+    chart_layout::Layout layout;
+    if (counted) layout = created_layout(&listing);
+    const chart_layout::Layout* counted_layout = counted ? &layout : nullptr;
+    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view, counted_layout)) return 0;
     const int32_t first_table = table;
     int32_t last_table = table;
     int32_t table_number = 1;
-    const chart_layout::Layout layout = created_layout(&listing);
+    if (!counted) layout = created_layout(&listing);
     const ChartRows chart(&listing, n);
     for (int32_t k = 0; k < chart.count(); ++k) {
         if (settings.max_rows >= 0 && rows > settings.max_rows + 1) {
@@ -150,7 +156,7 @@ int32_t create_listing() {
             ++table_number;
             show_message("USER Select top left corner for table %0d", &table_number);
             // Without a further table nothing is stored: the tables of this Create go again.
-            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view)) {
+            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view, counted_layout)) {
                 remove_made(drawing, listing, first_table, last_table, false);
                 return 1;
             }

@@ -1,5 +1,6 @@
 #include "listing_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -155,10 +156,11 @@ bool table_layout_read(KelMdl drawing, int32_t table, int32_t rows, int32_t colu
 }
 
 int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
-                         int32_t* row_count, KelView view) {
-    const bool counted = chart_counted(listing);
+                         int32_t* row_count, KelView view, const chart_layout::Layout* counted_layout) {
+    const bool counted = counted_layout != nullptr;
     const auto fixed = static_cast<int32_t>(chart_layout::fixed_values(listing->item_type, counted));
-    const int32_t params = parameter_count(listing->settings);
+    const int32_t params = counted ? static_cast<int32_t>(counted_layout->columns.size()) - fixed - 1
+                                   : parameter_count(listing->settings);
     KelTableCreateRecord record{};
     for (int i = 0; i < 3; ++i) record.corner[i] = corner[i];
     record.columns = fixed + params + (counted ? 1 : 0);
@@ -214,8 +216,9 @@ int append_item_row(KelMdl drawing, int32_t table, const chart_layout::Layout& l
 namespace {
 // Parameter k into the column of value first_value + k, as a reference to the item's feature.
 void write_parameter_cells(KelMdl drawing, int32_t table, int32_t row, const chart_layout::Layout& layout,
-                           const HoleListing* listing, const ListedItem& item, std::size_t first_value) {
-    const int32_t params = parameter_count(listing->settings);
+                           const HoleListing* listing, const ListedItem& item, std::size_t first_value,
+                           int32_t most = kMaxParamNames) {
+    const int32_t params = std::min(parameter_count(listing->settings), most);
     for (int32_t k = 0; k < params; ++k) {
         const int32_t c = layout.column_of(first_value + static_cast<std::size_t>(k));
         if (item.param_present[k] == 0 || c == 0) continue;
@@ -265,9 +268,10 @@ int write_counted_row(KelMdl drawing, int32_t table, int32_t row, const chart_la
         const int32_t decimals = listing->settings != nullptr ? listing->settings->decimals : kDefaultSettings.decimals;
         write_number_cell(drawing, table, c, row, decimals, first.diameter);
     }
+    // The quantity is the layout's last value, whatever the host answers for the parameter names now.
     const std::size_t fixed = chart_layout::fixed_values(kListHoles, true);
-    write_parameter_cells(drawing, table, row, layout, listing, first, fixed);
-    const std::size_t quantity = fixed + static_cast<std::size_t>(parameter_count(listing->settings));
+    const std::size_t quantity = layout.columns.size() > fixed ? layout.columns.size() - 1 : fixed;
+    write_parameter_cells(drawing, table, row, layout, listing, first, fixed, static_cast<int32_t>(quantity - fixed));
     if (const int32_t c = layout.column_of(quantity))
         write_text_cell(drawing, table, c, row, std::to_string(group.members.size()).c_str());
     return 1;

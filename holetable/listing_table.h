@@ -26,8 +26,10 @@ void parameter_reference_text(kel_wchar* out, const kel_wchar* name, int32_t fea
 // Every operation answers 1, except create_listing_table when the host made no table and append_item_row
 // when it added no row (a negative answer; any other is success, a table id of 0 included): they
 // answer 0 and write nothing. Other table and note statuses are not examined.
+// A counted chart's table is made with the columns of its layout (created_layout), which its rows are
+// then written by.
 int create_listing_table(KelMdl drawing, const double corner[3], const HoleListing* listing, int32_t* table,
-                         int32_t* row_count, KelView view);
+                         int32_t* row_count, KelView view, const chart_layout::Layout* counted_layout = nullptr);
 int write_view_name_cell(KelMdl drawing, int32_t table, KelView view);
 // Item rows are written by the table's layout: each value into its column, none where the table has no
 // column for it, and nothing into a column of the drafter's.

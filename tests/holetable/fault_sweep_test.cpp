@@ -55,8 +55,18 @@ json plate_features() {
     return f;
 }
 
-json plate_scenario(const json& steps) {
-    json s = scenario(plate_features(), kDefaults, leave(steps), {{"sheet_factor", 2.0}});
+// Beside the plate's holes, one equal to the first (4 mm, the same DEPTH) and one to the second (5 mm,
+// no DEPTH): a counted chart has rows of two.
+json counted_plate_features() {
+    json f = plate_features();
+    f.push_back(hole(30, 4.0, 50, 0, {{"DEPTH", 5.0}}));
+    f.push_back(hole(32, 5.0, 60, 5));
+    return f;
+}
+
+json plate_scenario(const json& steps, bool counted = false) {
+    json s = scenario(counted ? counted_plate_features() : plate_features(), kDefaults, leave(steps),
+                      {{"sheet_factor", 2.0}});
     for (json& m : s["models"])
         if (m["type"] == "drawing")
             m["extdata"][0]["slots"].push_back({{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", "DEPTH "}});
@@ -117,15 +127,44 @@ kelmar::Session session_of(json scenario, const std::string& start) {
     return s;
 }
 
-// A drawing made by Create: a hole listing over three tables and a datum point listing, both in TOP.
-const std::string& created_drawing() {
-    static const std::string drawing = [] {
-        auto s = session_of(plate_scenario(concat({create_holes(), create_points()})), "");
-        s.run(build_paths::holetable_addin());
-        EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
-        return s.drawing_json();
-    }();
-    return drawing;
+// Counts every hole listing while it lives, through the add-in's switch.
+class CountedHoles {
+public:
+    explicit CountedHoles(bool on) : on_(on) {
+        if (on_) set("1");
+    }
+    ~CountedHoles() {
+        if (on_) set(nullptr);
+    }
+    CountedHoles(const CountedHoles&) = delete;
+    CountedHoles& operator=(const CountedHoles&) = delete;
+
+private:
+    static void set(const char* value) {
+#ifdef _WIN32
+        _putenv_s("HOLETABLE_COUNT_EQUAL", value != nullptr ? value : "");
+#else
+        if (value != nullptr) setenv("HOLETABLE_COUNT_EQUAL", value, 1);
+        else unsetenv("HOLETABLE_COUNT_EQUAL");
+#endif
+    }
+    bool on_;
+};
+
+// A drawing made by Create: a hole listing over three tables and a datum point listing, both in TOP;
+// the hole chart counted or not.
+std::string make_created_drawing(bool counted) {
+    const CountedHoles switched(counted);
+    auto s = session_of(plate_scenario(concat({create_holes(), create_points()}), counted), "");
+    s.run(build_paths::holetable_addin());
+    EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
+    return s.drawing_json();
+}
+const std::string& created_drawing(bool counted) {
+    static const std::string plain = make_created_drawing(false);
+    if (!counted) return plain;
+    static const std::string with_counts = make_created_drawing(true);
+    return with_counts;
 }
 
 struct Story {
@@ -135,6 +174,7 @@ struct Story {
     int stride;         // of the short form
     bool rebuilds = false;  // an Update: a listing whose record stays may lose its labels till the next
     const char* writes = nullptr;  // the chart file of listing 1 an Export writes in the working folder
+    bool counted = false;  // hole charts count equal holes, on a plate that has some
 };
 
 void PrintTo(const Story& story, std::ostream* os) { *os << story.name; }
@@ -183,8 +223,9 @@ class FaultSweep : public testing::TestWithParam<Story> {};
 
 TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     const Story& story = GetParam();
-    const json scenario = plate_scenario(story.steps());
-    const std::string start = story.from_created ? created_drawing() : "";
+    const json scenario = plate_scenario(story.steps(), story.counted);
+    const std::string start = story.from_created ? created_drawing(story.counted) : "";
+    const CountedHoles switched(story.counted);
     const std::string before = session_of(scenario, start).drawing_json();
 
     // The kit's sweep, each run played here, with the drawing judged too, and the file an Export
@@ -230,6 +271,21 @@ const Story kStories[] = {
     {"ExportHoleListing",
      [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "chart.csv"}}}); }, true, 3,
      false, "chart.csv"},
+    // Counted charts: the plate's equal holes share rows, and the parameter values are asked for.
+    {"CreateCountedHoles", create_holes, false, 7, false, nullptr, true},
+    {"UpdateCountedAfterEdits",
+     [] {
+         json edits = {edit("remove_hole", {{"feature", 12}}), edit("set_diameter", {{"feature", 14}, {"diameter", 4.0}}),
+                       edit("add_hole", {{"feature", hole(100, 5.0, 70, 20)}})};
+         return concat({edits, command("Update", json::array())});
+     },
+     true, 7, true, nullptr, true},
+    {"DeleteCountedHoles",
+     [] { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }, true, 1, false,
+     nullptr, true},
+    {"ExportCountedHoles",
+     [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "chart.csv"}}}); }, true, 3,
+     false, "chart.csv", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, testing::ValuesIn(kStories),
