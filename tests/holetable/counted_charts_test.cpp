@@ -4,10 +4,10 @@
 // drawing without the setting has them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/holetable/count_equal_switch.h"
 #include "tests/holetable/listing_drawing.h"
 #include "tests/holetable/run_addin.h"
 
@@ -19,25 +19,6 @@ using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
 
 const std::string kDiameter = "\x01n\x02";
-
-// Counts every hole listing while it lives.
-class CountEqualHoles {
-public:
-    CountEqualHoles() { set("1"); }
-    ~CountEqualHoles() { set(nullptr); }
-    CountEqualHoles(const CountEqualHoles&) = delete;
-    CountEqualHoles& operator=(const CountEqualHoles&) = delete;
-
-private:
-    static void set(const char* value) {
-#ifdef _WIN32
-        _putenv_s("HOLETABLE_COUNT_EQUAL", value != nullptr ? value : "");
-#else
-        if (value != nullptr) setenv("HOLETABLE_COUNT_EQUAL", value, 1);
-        else unsetenv("HOLETABLE_COUNT_EQUAL");
-#endif
-    }
-};
 
 // Along X: a pattern of three 4 mm holes with a DEPTH of 5 (x 0, 10, 20: a feature each, one value), two
 // 6 mm holes without one (x 5 and 25), an 8 mm hole with a DEPTH of 8 (x 35). Tables of two rows, a
@@ -72,7 +53,7 @@ std::vector<std::string> label_texts(const kelmar::Session& s) {
 }
 
 TEST(CountedChartsTest, CreateWritesARowPerGroupAndALabelPerHole) {
-    CountEqualHoles counted;
+    const CountEqualSwitch counted;
     auto s = run(created_steps());
     EXPECT_RAN_OK(s);
     const auto ts = tables(s);
@@ -97,7 +78,7 @@ TEST(CountedChartsTest, CreateWritesARowPerGroupAndALabelPerHole) {
 }
 
 TEST(CountedChartsTest, UpdateRecountsAfterThePlateChanged) {
-    CountEqualHoles counted;
+    const CountEqualSwitch counted;
     json add_six = {{"edit", "add_hole"}, {"model", "PLATE"}, {"feature", hole(30, 6.0, 45, -20)}};
     json add_ten = {{"edit", "add_hole"}, {"model", "PLATE"}, {"feature", hole(32, 10.0, 50, 0)}};
     json resize = {{"edit", "set_diameter"}, {"model", "PLATE"}, {"feature", 22}, {"diameter", 8}};
@@ -144,7 +125,7 @@ TEST(CountedChartsTest, UpdateRecountsAfterThePlateChanged) {
 // What the drafter exports is what the chart shows: its counted rows and their quantities, the same
 // bytes as the emulator's own reading of the chart.
 TEST(CountedChartsTest, ExportWritesTheCountedRows) {
-    CountEqualHoles counted;
+    const CountEqualSwitch counted;
     auto s = run(concat({created_steps(),
                          command("Export", json{{{"select", "dwg_table"}, {"table", first_id() + 1}},
                                                 {{"answer", "chart.csv"}}}),
@@ -164,7 +145,7 @@ TEST(CountedChartsTest, ExportWritesTheCountedRows) {
 }
 
 TEST(CountedChartsTest, DeleteRemovesTheTablesLabelsAndRecord) {
-    CountEqualHoles counted;
+    const CountEqualSwitch counted;
     auto s = run(concat({created_steps(), command("Delete", json{{{"select", "dwg_table"}, {"table", first_id() + 1}},
                                                                   {{"answer", "y"}}})}));
     EXPECT_RAN_OK(s);

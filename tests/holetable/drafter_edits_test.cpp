@@ -2,7 +2,8 @@
 // of the listing's tables and by Create of another hole listing in the same view. Whatever the edit,
 // the stored record decides what is the listing's, the chart's texts decide which row and column holds
 // what, what the drafter added stays, and the listing is rebuilt, written, removed or refused as on
-// the drawing before the edit; every table is judged as a drafter reads it.
+// the drawing before the edit; every table is judged as a drafter reads it. The edits are played on
+// a counted hole chart too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/holetable/count_equal_switch.h"
 #include "tests/holetable/listing_drawing.h"
 #include "tests/holetable/run_addin.h"
 
@@ -45,17 +47,36 @@ json plate() {
     return sc;
 }
 
+// Whether the hole chart counts equal holes: the table of edits is played on both charts.
+bool counted = false;
+
+// Counts the hole chart of the drawing it plays on while it lives.
+class CountedChart {
+public:
+    CountedChart() { counted = true; }
+    ~CountedChart() { counted = false; }
+    CountedChart(const CountedChart&) = delete;
+    CountedChart& operator=(const CountedChart&) = delete;
+
+private:
+    CountEqualSwitch switched_;
+};
+
+std::string make_created() {
+    json sc = plate();
+    sc["script"] = leave(concat({create("Holes", "TOP", "CS0", {{20, 400}, {80, 400}, {140, 400}}),
+                                 create("Datum Points", "TOP", "CS0", {{200, 400}}),
+                                 create("Datum Axes", "TOP", "CS0", {{260, 400}, {320, 400}, {380, 400}, {440, 400}})}));
+    auto s = addin::run(sc.dump());
+    EXPECT_RAN_OK(s);
+    return s.drawing_json();
+}
+
 const std::string& created() {
-    static const std::string drawing = [] {
-        json sc = plate();
-        sc["script"] = leave(concat({create("Holes", "TOP", "CS0", {{20, 400}, {80, 400}, {140, 400}}),
-                                     create("Datum Points", "TOP", "CS0", {{200, 400}}),
-                                     create("Datum Axes", "TOP", "CS0", {{260, 400}, {320, 400}, {380, 400}, {440, 400}})}));
-        auto s = addin::run(sc.dump());
-        EXPECT_RAN_OK(s);
-        return s.drawing_json();
-    }();
-    return drawing;
+    static const std::string plain = make_created();
+    if (!counted) return plain;
+    static const std::string with_counts = make_created();
+    return with_counts;
 }
 
 const json* table_in(const json& drawing, long id) {
@@ -88,6 +109,8 @@ json table_texts(const json& drawing, long id) {
 // sequence), by listing: 1 holes, 2 datum points, 3 datum axes.
 const std::vector<std::string>& headings_of(int listing) {
     static const std::vector<std::string> holes{"Hole No.", "X", "Y", "\x01n\x02", "DEPTH"};
+    static const std::vector<std::string> counted_holes{"Hole No.", "\x01n\x02", "DEPTH", "QTY"};
+    if (listing == 1 && counted) return counted_holes;
     static const std::vector<std::string> points{"Point Name", "X", "Y", "Z", "DEPTH"};
     static const std::vector<std::string> axes{"Axis Name", "X", "Y", "DEPTH"};
     return listing == 1 ? holes : listing == 2 ? points : axes;
@@ -288,7 +311,7 @@ std::vector<Edit> edits() {
         out.push_back({"an item row deleted" + in, n, step("delete_row", {{"table", t}, {"row", 3}})});
         out.push_back({"text typed into the empty title cell" + in, n, typed(t, 1, 1, "REV B"), {{t, 1, 1, "REV B"}}});
         out.push_back({"the title typed over" + in, n, typed(t, 1, 2, "HOLES"), {{t, 1, 2, "HOLES"}}});
-        out.push_back({"the X heading typed over" + in, n, typed(t, 2, 2, "X POS"), {{t, 2, 2, "X POS"}}, {{"X POS", "X"}}});
+        out.push_back({"the X heading typed over" + in, n, typed(t, 2, 2, "X POS"), {{t, 2, 2, "X POS"}}, {{"X POS", headings_of(n)[1]}}});
         out.push_back({"the X heading typed over and the Y column deleted" + in, n,
                        concat({typed(t, 2, 2, "X POS"), step("delete_column", {{"table", t}, {"column", 3}})}), {}, {}, {},
                        true});
@@ -298,7 +321,7 @@ std::vector<Edit> edits() {
                        step("merge_cells", {{"table", t}, {"row", 1}, {"column", 1}, {"rows", 1}, {"columns", 2}})});
         out.push_back({"item cells merged" + in, n,
                        step("merge_cells", {{"table", t}, {"row", 3}, {"column", 2}, {"rows", 1}, {"columns", 2}}),
-                       {}, {}, {{t, 3, "Y"}}});
+                       {}, {}, {{t, 3, headings_of(n)[2]}}});
         out.push_back({"moved" + in, n, step("move_table", {{"table", t}, {"to", {300, 60}}})});
         out.push_back({"copied" + in, n, step("copy_table", {{"table", t}, {"to", {300, 60}}})});
         const std::vector<long> range = record_of(d, n);
@@ -319,7 +342,7 @@ std::vector<Edit> edits() {
 // labels where the moved plate puts them; the drafter's own tables, notes, rows and columns keep what
 // they hold where the drafter put it. A table whose layout cannot be told leaves its listing as it
 // is, and Update says so.
-TEST(DrafterEditsTest, UpdateRebuildsTheListing) {
+void update_rebuilds_the_listing() {
     const auto clean = run_on(concat({json::array({moved_hole()}), command("Update", json::array())}));
     EXPECT_RAN_OK(clean);
     const json expected = drawing_model(clean.drawing_json());
@@ -411,7 +434,7 @@ std::vector<std::vector<std::string>> csv_lines(const std::string& text) {
 // kelmar --csv writes for the listing, its heading line names every column the tables have, and each
 // item of the sheet is one line holding each of its cells under that cell's heading. A table whose
 // layout cannot be told writes nothing, and --csv has no chart for it either.
-TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
+void export_writes_the_chart_as_the_sheet_shows_it() {
     for (const Edit& e : edits()) {
         SCOPED_TRACE(e.what);
         const int n = e.listing;
@@ -468,7 +491,7 @@ TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
 
 // Delete through any table of the listing removes it whole: every table of its range, every label,
 // its record; the other listings and the drafter's own things stay.
-TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) {
+void delete_through_any_table_removes_the_listing() {
     for (const Edit& e : edits()) {
         SCOPED_TRACE(e.what);
         const int n = e.listing;
@@ -498,7 +521,7 @@ TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) {
 }
 
 // The listing is still found: a second hole listing in its view is refused.
-TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
+void create_still_refuses_a_second_hole_listing_in_the_view() {
     for (const Edit& e : edits()) {
         SCOPED_TRACE(e.what);
         const auto s = run_on(concat({e.steps, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
@@ -507,6 +530,25 @@ TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
         EXPECT_RAN_OK(s);
         EXPECT_EQ(addin::lines_starting(s, "message \"USER One view may not host").size(), 1u);
     }
+}
+
+TEST(DrafterEditsTest, UpdateRebuildsTheListing) { update_rebuilds_the_listing(); }
+TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) { export_writes_the_chart_as_the_sheet_shows_it(); }
+TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) { delete_through_any_table_removes_the_listing(); }
+TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
+    create_still_refuses_a_second_hole_listing_in_the_view();
+}
+
+// The same edits of a counted hole chart (a row per group of equal holes, "QTY" last, no X or Y).
+// Export is judged against kelmar --csv, which reads a chart by the counted headings only when the
+// listing's stored settings count: not so for a chart counted by the switch.
+TEST(DrafterEditsTest, UpdateRebuildsACountedChart) {
+    const CountedChart chart;
+    update_rebuilds_the_listing();
+}
+TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesACountedChart) {
+    const CountedChart chart;
+    delete_through_any_table_removes_the_listing();
 }
 
 }  // namespace drafter_edits

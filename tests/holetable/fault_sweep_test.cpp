@@ -24,6 +24,7 @@
 
 #include "host/src/core/fault_sweep.h"
 #include "tests/common/build_paths.h"
+#include "tests/holetable/count_equal_switch.h"
 #include "tests/holetable/drawing_invariants.h"
 #include "tests/holetable/host_variant.h"
 #include "tests/holetable/listing_drawing.h"
@@ -127,34 +128,11 @@ kelmar::Session session_of(json scenario, const std::string& start) {
     return s;
 }
 
-// Counts every hole listing while it lives, through the add-in's switch.
-class CountedHoles {
-public:
-    explicit CountedHoles(bool on) : on_(on) {
-        if (on_) set("1");
-    }
-    ~CountedHoles() {
-        if (on_) set(nullptr);
-    }
-    CountedHoles(const CountedHoles&) = delete;
-    CountedHoles& operator=(const CountedHoles&) = delete;
-
-private:
-    static void set(const char* value) {
-#ifdef _WIN32
-        _putenv_s("HOLETABLE_COUNT_EQUAL", value != nullptr ? value : "");
-#else
-        if (value != nullptr) setenv("HOLETABLE_COUNT_EQUAL", value, 1);
-        else unsetenv("HOLETABLE_COUNT_EQUAL");
-#endif
-    }
-    bool on_;
-};
 
 // A drawing made by Create: a hole listing over three tables and a datum point listing, both in TOP;
 // the hole chart counted or not.
 std::string make_created_drawing(bool counted) {
-    const CountedHoles switched(counted);
+    const CountEqualSwitch switched(counted);
     auto s = session_of(plate_scenario(concat({create_holes(), create_points()}), counted), "");
     s.run(build_paths::holetable_addin());
     EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
@@ -225,7 +203,7 @@ TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     const Story& story = GetParam();
     const json scenario = plate_scenario(story.steps(), story.counted);
     const std::string start = story.from_created ? created_drawing(story.counted) : "";
-    const CountedHoles switched(story.counted);
+    const CountEqualSwitch switched(story.counted);
     const std::string before = session_of(scenario, start).drawing_json();
 
     // The kit's sweep, each run played here, with the drawing judged too, and the file an Export
