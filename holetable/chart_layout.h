@@ -15,27 +15,40 @@ namespace chart_layout {
 
 // The values of an item row, in the order a Create writes their columns: name, X, Y, the diameter (holes)
 // or Z (datum points), then one per parameter. Datum axes have no third value: parameter k is value 3 + k.
+// A counted hole chart has a row per group of equal holes: the group's names, the diameter, the
+// parameters and last the quantity ("QTY"); no X or Y.
 constexpr std::size_t kName = 0;
 constexpr std::size_t kX = 1;
 constexpr std::size_t kY = 2;
+// The title row holds the view name over the third value's column: Y, or in a counted chart the first
+// column after the diameter.
+constexpr std::size_t kViewNameValue = 2;
+constexpr std::size_t kCountedDiameter = 1;
 
 inline const char16_t* title_text() { return u"Hole Chart"; }
+inline const char16_t* quantity_text() { return u"QTY"; }
 
 // The heading of each value of a listing of the kind (911 holes, 931 datum points, 926 datum axes) with
 // these parameter names, as the add-in writes them (the diameter as the host's symbol sequence).
-inline std::vector<std::u16string> headings(int32_t item_type, const std::vector<std::u16string>& params) {
+inline std::vector<std::u16string> headings(int32_t item_type, const std::vector<std::u16string>& params,
+                                            bool counted = false) {
     std::vector<std::u16string> out;
     out.push_back(item_type == 911 ? u"Hole No." : item_type == 931 ? u"Point Name" : u"Axis Name");
-    out.push_back(u"X");
-    out.push_back(u"Y");
+    if (!counted) {
+        out.push_back(u"X");
+        out.push_back(u"Y");
+    }
     if (item_type == 911) out.push_back(std::u16string{1, u'n', 2});
     if (item_type == 931) out.push_back(u"Z");
     out.insert(out.end(), params.begin(), params.end());
+    if (counted) out.push_back(quantity_text());
     return out;
 }
 
-// Values before the parameters: 4, or 3 for datum axes.
-inline std::size_t fixed_values(int32_t item_type) { return item_type == 926 ? 3 : 4; }
+// Values before the parameters: 4, or 3 for datum axes, or 2 in a counted chart.
+inline std::size_t fixed_values(int32_t item_type, bool counted = false) {
+    return counted ? 2 : item_type == 926 ? 3 : 4;
+}
 
 struct Layout {
     // False when the table's parts cannot be told: no row holds two of the headings, or a value whose

@@ -147,12 +147,18 @@ int32_t create_listing() {
     if (!pick_corner(corner)) return 0;
     int32_t table = 0;
     int32_t rows = 0;
+    // A counted chart's tables and rows follow one layout, told once: the host asked again for the
+    // parameter names might answer otherwise.
+    const bool counted = chart_counted(&listing);
+    chart_layout::Layout layout;
+    if (counted) layout = created_layout(&listing);
+    const chart_layout::Layout* counted_layout = counted ? &layout : nullptr;
     int32_t columns = 0;
-    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view, &columns)) return 0;
+    if (!create_listing_table(drawing, corner, &listing, &table, &rows, view, counted_layout, &columns)) return 0;
     const int32_t first_table = table;
     int32_t last_table = table;
     int32_t table_number = 1;
-    const chart_layout::Layout layout = created_layout(&listing);
+    if (!counted) layout = created_layout(&listing);
     // The parameter count is the host's answer each time it is asked: a table made while the host
     // did not give it has other columns than the rows written by the layout, and nothing is stored.
     const auto other_columns = [&] { return static_cast<std::size_t>(columns) != layout.columns.size(); };
@@ -160,13 +166,15 @@ int32_t create_listing() {
         remove_made(drawing, listing, first_table, last_table, false);
         return 0;
     }
-    for (int32_t k = 0; k < n; ++k) {
+    const ChartRows chart(&listing, n);
+    for (int32_t k = 0; k < chart.count(); ++k) {
         if (settings.max_rows >= 0 && rows > settings.max_rows + 1) {
             keldrw_display_table(drawing, table, 1);
             ++table_number;
             show_message("USER Select top left corner for table %0d", &table_number);
             // Without a further table nothing is stored: the tables of this Create go again.
-            if (!pick_corner(corner) || !create_listing_table(drawing, corner, &listing, &table, &rows, view, &columns)) {
+            if (!pick_corner(corner) ||
+                !create_listing_table(drawing, corner, &listing, &table, &rows, view, counted_layout, &columns)) {
                 remove_made(drawing, listing, first_table, last_table, false);
                 return 1;
             }
@@ -176,7 +184,7 @@ int32_t create_listing() {
                 return 1;
             }
         }
-        append_item_row(drawing, table, layout, &listing, k, &rows);
+        chart.append(drawing, table, layout, k, &rows);
     }
     keldrw_display_table(drawing, table, 1);
     if (item_type == kListHoles) place_hole_labels(drawing, view, &listing, n);

@@ -26,13 +26,15 @@ void remove_rows_after(KelMdl drawing, int32_t table, int32_t last_written, int3
     }
 }
 
-// Rewrites the items into the listing's tables, max_rows items a table, the last taking the rest;
+// Rewrites the chart's rows into the listing's tables, max_rows a table, the last taking the rest;
 // answers the last table used. Every row after a table's heading row is an item row: rows a table has
 // beyond its items go, in every table, a row the drafter added among them too, which would otherwise
 // keep an item that the next table lists again.
 int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<int32_t>& tables,
-               const std::vector<chart_layout::Layout>& layouts, const HoleListing& listing, int32_t n) {
+               const std::vector<chart_layout::Layout>& layouts, const HoleListing& listing, int32_t items) {
     const int32_t max_rows = listing.settings->max_rows;
+    const ChartRows chart(&listing, items);
+    const int32_t n = chart.count();
     std::size_t current = 0;
     int32_t c = tables[current];
     int32_t r = survey.table_rows.at(c);
@@ -46,10 +48,10 @@ int32_t refill(KelMdl drawing, const ListingSurvey& survey, const std::vector<in
         }
         if (w <= r) {
             clear_item_cells(drawing, c, w, layouts[current]);
-            write_item_row(drawing, c, w, layouts[current], &listing, k);
+            chart.write(drawing, c, w, layouts[current], k);
             ++w;
         } else {
-            append_item_row(drawing, c, layouts[current], &listing, k, &r);
+            chart.append(drawing, c, layouts[current], k, &r);
             w = r + 1;
         }
     }

@@ -60,6 +60,7 @@ struct ListingInfo {
     int32_t max_rows = -1;
     int32_t naming = 1;
     int32_t sort_order = -1;
+    bool count_equal = false;  // a hole chart of a row per group of equal holes (chart_layout's counted headings)
     std::vector<std::string> param_names;
     int32_t first_table = 0, last_table = 0;
     std::vector<Table> tables;  // those of the range the drawing still has, in id order

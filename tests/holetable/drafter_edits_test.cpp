@@ -3,7 +3,8 @@
 // the stored record decides what is the listing's, the chart's texts decide which row and column holds
 // what, what the drafter added stays, and the listing is rebuilt, written, removed or refused as on
 // the drawing before the edit; every table is judged as a drafter reads it. All of it
-// again on listings that keep their names, which keep them through every edit.
+// again on listings that keep their names, which keep them through every edit, and on a counted hole
+// chart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,9 +24,26 @@ namespace drafter_edits {
 
 using namespace listing_drawing;
 
+// Whether the hole chart counts equal holes: the table of edits is played on both charts.
+bool counted = false;
+
+// Counts the hole chart of the drawing it plays on while it lives.
+class CountedChart {
+public:
+    CountedChart() { counted = true; }
+    ~CountedChart() { counted = false; }
+    CountedChart(const CountedChart&) = delete;
+    CountedChart& operator=(const CountedChart&) = delete;
+};
+
+// The settings of Keep names the edits are played under: both on a plain chart, names given afresh on
+// a counted one.
+std::vector<bool> keep_settings() { return counted ? std::vector<bool>{false} : std::vector<bool>{false, true}; }
+
 // Five holes in TOP listed over three tables of two item rows with a DEPTH column (tables of five
 // columns), a datum-point listing of one table and a datum-axis listing of four (the holes' axes too), and a note of
-// the drafter's in TOP. With `keep`, the drawing's listings keep their names.
+// the drafter's in TOP. With `keep`, the drawing's listings keep their names; with `counted`, the hole
+// chart counts.
 json plate(bool keep) {
     json features = json::array();
     for (int k = 0; k < 5; ++k) features.push_back(hole(10 + 2 * k, 4.0, 10.0 * k, 0, {{"DEPTH", 5 + k}}));
@@ -41,13 +59,9 @@ json plate(bool keep) {
                               {"view", 1}, {"shown", true}}}}};
     json sc = scenario(features, "0 3 -1.000000 2 1 -1", json::array(), extra);
     for (json& m : sc["models"])
-        if (m["type"] == "drawing") {
+        if (m["type"] == "drawing")
             m["extdata"][0]["slots"].push_back({{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", "DEPTH "}});
-            if (keep)
-                m["extdata"].push_back({{"class", "LISTING_EXTRAS"},
-                                        {"slots", {{{"name", "DEFAULTS"}, {"id", 1}, {"type", 3}, {"value", "1 0"}}}}});
-        }
-    return sc;
+    return with_extras(sc, keep, counted);
 }
 
 std::string create_all(bool keep) {
@@ -60,8 +74,12 @@ std::string create_all(bool keep) {
         return s.drawing_json();
 }
 
-// The drawing with the three listings, made once for each setting of Keep names.
+// The drawing with the three listings, made once for each setting of Keep names, and once counted.
 const std::string& created(bool keep) {
+    if (counted) {
+        static const std::string with_counts = create_all(false);
+        return with_counts;
+    }
     static const std::string drawings[2] = {create_all(false), create_all(true)};
     return drawings[keep ? 1 : 0];
 }
@@ -96,6 +114,8 @@ json table_texts(const json& drawing, long id) {
 // sequence), by listing: 1 holes, 2 datum points, 3 datum axes.
 const std::vector<std::string>& headings_of(int listing) {
     static const std::vector<std::string> holes{"Hole No.", "X", "Y", "\x01n\x02", "DEPTH"};
+    static const std::vector<std::string> counted_holes{"Hole No.", "\x01n\x02", "DEPTH", "QTY"};
+    if (listing == 1 && counted) return counted_holes;
     static const std::vector<std::string> points{"Point Name", "X", "Y", "Z", "DEPTH"};
     static const std::vector<std::string> axes{"Axis Name", "X", "Y", "DEPTH"};
     return listing == 1 ? holes : listing == 2 ? points : axes;
@@ -296,7 +316,7 @@ std::vector<Edit> edits(bool keep) {
         out.push_back({"an item row deleted" + in, n, step("delete_row", {{"table", t}, {"row", 3}})});
         out.push_back({"text typed into the empty title cell" + in, n, typed(t, 1, 1, "REV B"), {{t, 1, 1, "REV B"}}});
         out.push_back({"the title typed over" + in, n, typed(t, 1, 2, "HOLES"), {{t, 1, 2, "HOLES"}}});
-        out.push_back({"the X heading typed over" + in, n, typed(t, 2, 2, "X POS"), {{t, 2, 2, "X POS"}}, {{"X POS", "X"}}});
+        out.push_back({"the X heading typed over" + in, n, typed(t, 2, 2, "X POS"), {{t, 2, 2, "X POS"}}, {{"X POS", headings_of(n)[1]}}});
         out.push_back({"the X heading typed over and the Y column deleted" + in, n,
                        concat({typed(t, 2, 2, "X POS"), step("delete_column", {{"table", t}, {"column", 3}})}), {}, {}, {},
                        true});
@@ -306,7 +326,7 @@ std::vector<Edit> edits(bool keep) {
                        step("merge_cells", {{"table", t}, {"row", 1}, {"column", 1}, {"rows", 1}, {"columns", 2}})});
         out.push_back({"item cells merged" + in, n,
                        step("merge_cells", {{"table", t}, {"row", 3}, {"column", 2}, {"rows", 1}, {"columns", 2}}),
-                       {}, {}, {{t, 3, "Y"}}});
+                       {}, {}, {{t, 3, headings_of(n)[2]}}});
         out.push_back({"moved" + in, n, step("move_table", {{"table", t}, {"to", {300, 60}}})});
         out.push_back({"copied" + in, n, step("copy_table", {{"table", t}, {"to", {300, 60}}})});
         const std::vector<long> range = record_of(d, n);
@@ -327,8 +347,8 @@ std::vector<Edit> edits(bool keep) {
 // labels where the moved plate puts them; the drafter's own tables, notes, rows and columns keep what
 // they hold where the drafter put it. A table whose layout cannot be told leaves its listing as it
 // is, and Update says so.
-TEST(DrafterEditsTest, UpdateRebuildsTheListing) {
-  for (bool keep : {false, true}) {
+void update_rebuilds_the_listing() {
+  for (bool keep : keep_settings()) {
     SCOPED_TRACE(keep ? "names kept" : "names not kept");
     const auto clean = run_on(keep, concat({json::array({moved_hole()}), command("Update", json::array())}));
     EXPECT_RAN_OK(clean);
@@ -433,8 +453,8 @@ std::vector<std::vector<std::string>> csv_lines(const std::string& text) {
 // kelmar --csv writes for the listing, its heading line names every column the tables have, and each
 // item of the sheet is one line holding each of its cells under that cell's heading. A table whose
 // layout cannot be told writes nothing, and --csv has no chart for it either.
-TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
-  for (bool keep : {false, true}) {
+void export_writes_the_chart_as_the_sheet_shows_it() {
+  for (bool keep : keep_settings()) {
     SCOPED_TRACE(keep ? "names kept" : "names not kept");
     for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
@@ -493,8 +513,8 @@ TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
 
 // Delete through any table of the listing removes it whole: every table of its range, every label,
 // its record; the other listings and the drafter's own things stay.
-TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) {
-  for (bool keep : {false, true}) {
+void delete_through_any_table_removes_the_listing() {
+  for (bool keep : keep_settings()) {
     SCOPED_TRACE(keep ? "names kept" : "names not kept");
     for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
@@ -532,8 +552,8 @@ TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) {
 }
 
 // The listing is still found: a second hole listing in its view is refused.
-TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
-  for (bool keep : {false, true}) {
+void create_still_refuses_a_second_hole_listing_in_the_view() {
+  for (bool keep : keep_settings()) {
     SCOPED_TRACE(keep ? "names kept" : "names not kept");
     for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
@@ -544,6 +564,27 @@ TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
         EXPECT_EQ(addin::lines_starting(s, "message \"USER One view may not host").size(), 1u);
     }
   }
+}
+
+TEST(DrafterEditsTest, UpdateRebuildsTheListing) { update_rebuilds_the_listing(); }
+TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) { export_writes_the_chart_as_the_sheet_shows_it(); }
+TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) { delete_through_any_table_removes_the_listing(); }
+TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
+    create_still_refuses_a_second_hole_listing_in_the_view();
+}
+
+// The same edits of a counted hole chart (a row per group of equal holes, "QTY" last, no X or Y).
+TEST(DrafterEditsTest, UpdateRebuildsACountedChart) {
+    const CountedChart chart;
+    update_rebuilds_the_listing();
+}
+TEST(DrafterEditsTest, ExportWritesACountedChartAsTheSheetShowsIt) {
+    const CountedChart chart;
+    export_writes_the_chart_as_the_sheet_shows_it();
+}
+TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesACountedChart) {
+    const CountedChart chart;
+    delete_through_any_table_removes_the_listing();
 }
 
 }  // namespace drafter_edits

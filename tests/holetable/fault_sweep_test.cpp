@@ -58,17 +58,22 @@ json plate_features() {
     return f;
 }
 
-// With `keep`, the drawing's listings keep their names.
-json plate_scenario(const json& steps, bool keep = false) {
-    json s = scenario(plate_features(), kDefaults, leave(steps), {{"sheet_factor", 2.0}});
+// Beside the plate's holes, one equal to the first (4 mm, the same DEPTH) and one to the second (5 mm,
+// no DEPTH): a counted chart has rows of two.
+json counted_plate_features() {
+    json f = plate_features();
+    f.push_back(hole(30, 4.0, 50, 0, {{"DEPTH", 5.0}}));
+    f.push_back(hole(32, 5.0, 60, 5));
+    return f;
+}
+
+json plate_scenario(const json& steps, bool keep = false, bool counted = false) {
+    json s = scenario(counted ? counted_plate_features() : plate_features(), kDefaults, leave(steps),
+                      {{"sheet_factor", 2.0}});
     for (json& m : s["models"])
-        if (m["type"] == "drawing") {
+        if (m["type"] == "drawing")
             m["extdata"][0]["slots"].push_back({{"name", "DSP"}, {"id", 2}, {"type", 3}, {"value", "DEPTH "}});
-            if (keep)
-                m["extdata"].push_back({{"class", "LISTING_EXTRAS"},
-                                        {"slots", {{{"name", "DEFAULTS"}, {"id", 1}, {"type", 3}, {"value", "1 0"}}}}});
-        }
-    return s;
+    return with_extras(s, keep, counted);
 }
 
 json corners(int n) {
@@ -125,8 +130,9 @@ kelmar::Session session_of(json scenario, const std::string& start) {
     return s;
 }
 
-std::string create_both(bool keep) {
-    auto s = session_of(plate_scenario(concat({create_holes(), create_points()}), keep), "");
+
+std::string create_both(bool keep, bool counted) {
+    auto s = session_of(plate_scenario(concat({create_holes(), create_points()}), keep, counted), "");
     s.run(build_paths::holetable_addin());
     EXPECT_EQ(s.outcome(), kelmar::Outcome::ok) << s.error();
     return s.drawing_json();
@@ -134,9 +140,11 @@ std::string create_both(bool keep) {
 
 // A drawing made by Create: a hole listing over three tables and a datum point listing, both in TOP;
 // one for each setting of Keep names.
-const std::string& created_drawing(bool keep) {
-    static const std::string drawings[2] = {create_both(false), create_both(true)};
-    return drawings[keep ? 1 : 0];
+const std::string& created_drawing(bool keep, bool counted) {
+    static std::map<std::pair<bool, bool>, std::string> drawings;
+    const auto found = drawings.find({keep, counted});
+    if (found != drawings.end()) return found->second;
+    return drawings[{keep, counted}] = create_both(keep, counted);
 }
 
 // The kept names of each listing in a drawing file that has them, as they read.
@@ -194,6 +202,7 @@ struct Story {
     bool rebuilds = false;  // an Update: a listing whose record stays may lose its labels till the next
     const char* writes = nullptr;  // the chart file of listing 1 an Export writes in the working folder
     bool keep = false;  // the drawing's listings keep their names
+    bool counted = false;  // hole charts count equal holes, on a plate that has some
 };
 
 void PrintTo(const Story& story, std::ostream* os) { *os << story.name; }
@@ -242,8 +251,8 @@ class FaultSweep : public testing::TestWithParam<Story> {};
 
 TEST_P(FaultSweep, EveryFailedCallLeavesAnAllowedDrawing) {
     const Story& story = GetParam();
-    const json scenario = plate_scenario(story.steps(), story.keep);
-    const std::string start = story.from_created ? created_drawing(story.keep) : "";
+    const json scenario = plate_scenario(story.steps(), story.keep, story.counted);
+    const std::string start = story.from_created ? created_drawing(story.keep, story.counted) : "";
     const std::string before = session_of(scenario, start).drawing_json();
 
     // The kit's sweep, each run played here, with the drawing judged too, and the file an Export
@@ -295,6 +304,21 @@ const Story kStories[] = {
     {"CreateKeptHoles", create_holes, false, 7, false, nullptr, true},
     {"UpdateKeptNamesAfterEdits", update_after_edits, true, 7, true, nullptr, true},
     {"DeleteKeptHoleListing", delete_hole_listing, true, 1, false, nullptr, true},
+    // Counted charts: the plate's equal holes share rows, and the parameter values are asked for.
+    {"CreateCountedHoles", create_holes, false, 7, false, nullptr, false, true},
+    {"UpdateCountedAfterEdits",
+     [] {
+         json edits = {edit("remove_hole", {{"feature", 12}}), edit("set_diameter", {{"feature", 14}, {"diameter", 4.0}}),
+                       edit("add_hole", {{"feature", hole(100, 5.0, 70, 20)}})};
+         return concat({edits, command("Update", json::array())});
+     },
+     true, 7, true, nullptr, false, true},
+    {"DeleteCountedHoles",
+     [] { return command("Delete", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "y"}}}); }, true, 1, false,
+     nullptr, false, true},
+    {"ExportCountedHoles",
+     [] { return command("Export", {{{"select", "dwg_table"}, {"table", 2}}, {{"answer", "chart.csv"}}}); }, true, 3,
+     false, "chart.csv", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, testing::ValuesIn(kStories),

@@ -23,15 +23,7 @@ json plate_holes() {
     return json::array({hole(10, 4.0, 10, 0), hole(12, 4.0, 20, 0), hole(14, 4.0, 30, 0), hole(16, 6.0, 40, 0)});
 }
 
-// The drawing's defaults with Keep names on or off, as Set Up stores them.
-json with_keep_names(json sc, bool keep) {
-    if (!keep) return sc;
-    for (auto& m : sc["models"])
-        if (m["type"] == "drawing")
-            m["extdata"].push_back({{"class", "LISTING_EXTRAS"},
-                                    {"slots", {{{"name", "DEFAULTS"}, {"id", 1}, {"type", 3}, {"value", "1 0"}}}}});
-    return sc;
-}
+json with_keep_names(json sc, bool keep) { return with_extras(std::move(sc), keep, false); }
 
 json kept_update() { return command("Update", json::array()); }
 

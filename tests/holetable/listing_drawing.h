@@ -65,6 +65,18 @@ inline json scenario(json features, const std::string& dsn, const json& steps,
     return {{"models", {plate, assembly, drawing}}, {"current", "PLATE_DRW"}, {"script", steps}};
 }
 
+// The drawing's defaults of Keep names and Count equal holes, as Set Up stores them: a drawing that
+// asks for neither has no record of them.
+inline json with_extras(json sc, bool keep, bool counted) {
+    if (!keep && !counted) return sc;
+    const std::string value = std::string(keep ? "1" : "0") + (counted ? " 1" : " 0");
+    for (auto& m : sc["models"])
+        if (m["type"] == "drawing")
+            m["extdata"].push_back({{"class", "LISTING_EXTRAS"},
+                                    {"slots", {{{"name", "DEFAULTS"}, {"id", 1}, {"type", 3}, {"value", value}}}}});
+    return sc;
+}
+
 // Steps: the Hole Table menu's command, then what it asks, then leaving the menu.
 inline json command(const std::string& button, const json& steps) {
     json out = json::array({{{"menu", "Hole Table"}, {"pick", button}}});

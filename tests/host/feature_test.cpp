@@ -227,4 +227,46 @@ TEST_F(Features, ParametersAreFoundByTheirExactName) {
     EXPECT_TRUE(t_.host_misuse_free()) << "a missing parameter is an answer, not a misuse";
 }
 
+// A parameter's value by its type in the model: a whole number that fits as an int, another number as
+// a double, true/false as a boolean, a text cut to what the record holds.
+TEST(ParameterValues, EachTypeAsTheModelHoldsIt) {
+    json state = plate_state;
+    const std::string long_text(100, 'T');
+    state["models"][0]["features"][1]["params"] = {{"DEPTH", 5}, {"DIA", 6.35}, {"THRU", true},
+                                                   {"NOTE", "CBORE"}, {"BIG", 5000000000LL}, {"LONG", long_text}};
+    HostUnderTest t(state);
+    const KelModelitem hole{KEL_FEAT_HOLE, 10, model_handle(t, "PLATE")};
+    const auto value_of = [&](const char16_t* name) {
+        KelParameter param{};
+        KelParamvalue value{};
+        EXPECT_EQ(t.call("KelParameterInit", &hole, name, &param), KEL_TK_NO_ERROR);
+        EXPECT_EQ(t.call("KelParameterValueGet", &param, &value), KEL_TK_NO_ERROR);
+        return value;
+    };
+    KelParamvalue v = value_of(u"DEPTH");
+    EXPECT_EQ(v.type, KEL_VALUE_INT);
+    EXPECT_EQ(v.v.i, 5);
+    v = value_of(u"DIA");
+    EXPECT_EQ(v.type, KEL_VALUE_DOUBLE);
+    EXPECT_EQ(v.v.d, 6.35);
+    v = value_of(u"THRU");
+    EXPECT_EQ(v.type, KEL_VALUE_BOOLEAN);
+    EXPECT_EQ(v.v.i, 1);
+    v = value_of(u"NOTE");
+    EXPECT_EQ(v.type, KEL_VALUE_WSTRING);
+    EXPECT_EQ(std::u16string(v.v.s), u"CBORE");
+    v = value_of(u"BIG");
+    EXPECT_EQ(v.type, KEL_VALUE_DOUBLE);
+    EXPECT_EQ(v.v.d, 5e9);
+    v = value_of(u"LONG");
+    EXPECT_EQ(std::u16string(v.v.s), std::u16string(KEL_PARAMVALUE_TEXT_SIZE - 1, u'T'));
+
+    // A parameter the feature no longer has is an answer; a null record is a misuse.
+    KelParameter gone{hole, u"DEPTH2"};
+    KelParamvalue value{};
+    EXPECT_EQ(t.call("KelParameterValueGet", &gone, &value), KEL_TK_E_NOT_FOUND);
+    EXPECT_TRUE(t.host_misuse_free());
+    EXPECT_EQ(t.call("KelParameterValueGet", nullptr, &value), KEL_TK_BAD_INPUTS);
+}
+
 }  // namespace

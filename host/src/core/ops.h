@@ -54,6 +54,7 @@ kel_status KelFeatureStatusGet(const KelModelitem* feature, int32_t* status);
 kel_status KelFeatureGeomitemVisit(const KelModelitem* feature, int32_t item_type, KelGeomitemVisitAction action,
                                    KelGeomitemFilterAction filter, void* data);
 kel_status KelParameterInit(const KelModelitem* owner, const kel_wchar* name, KelParameter* param);
+kel_status KelParameterValueGet(const KelParameter* param, KelParamvalue* value);
 kel_status KelElempathAlloc(KelElempath* path);
 kel_status KelElempathDataSet(KelElempath path, const KelElempathItem* items, int32_t count);
 kel_status KelElempathFree(KelElempath* path);

@@ -109,6 +109,10 @@ const std::vector<HostArea>& modelled_areas() {
                                               "systems (25) as {type, id, model}; other types deliver nothing."),
              HOST_OP(KelParameterInit, "The parameter record when the feature has a parameter of exactly that "
                                        "name; `KEL_TK_E_NOT_FOUND` otherwise."),
+             HOST_OP(KelParameterValueGet, "The parameter's value as the model holds it: a whole number as an int "
+                                           "(`KEL_VALUE_INT`) when it fits, another number as a double, true/false "
+                                           "as a boolean (1 or 0 in `v.i`), a text as a wide string cut to 79 "
+                                           "units; `KEL_TK_E_NOT_FOUND` when the feature no longer has it."),
              HOST_OP(KelElempathAlloc, "An empty element path, tracked until `KelElempathFree`."),
              HOST_OP(KelElempathDataSet, "Sets the path's steps; `KEL_TK_BAD_INPUTS` for a step of a kind other "
                                          "than 1."),

@@ -9,7 +9,8 @@ ChartTables chart_tables(const Model& drawing, const kelmar::ListingInfo& listin
     ChartTables out;
     std::vector<std::u16string> params;
     for (const std::string& name : listing.param_names) params.push_back(to_utf16(name));
-    const std::vector<std::u16string> headings = chart_layout::headings(listing.item_type, params);
+    const std::vector<std::u16string> headings =
+        chart_layout::headings(listing.item_type, params, listing.count_equal && listing.item_type == 911);
     Model& d = const_cast<Model&>(drawing);
     for (const auto& ref : listing.tables) {
         const Table* t = d.content.table(ref.id);

@@ -108,6 +108,17 @@ void read_settings(const ExtClass& cls, ListingInfo& l) {
     }
 }
 
+// The add-in's extras class, slot "SET<n>": "<keep names> <count equal>". Anything else counts nothing,
+// as the add-in reads it.
+void read_extras(const Model& drawing, ListingInfo& l) {
+    const ExtClass* extras = const_cast<Model&>(drawing).find_class(u"LISTING_EXTRAS");
+    if (extras == nullptr) return;
+    const Slot* set = slot_named(*extras, to_utf16("SET" + std::to_string(l.number)));
+    if (set == nullptr || set->type != 3) return;
+    int32_t fields[2] = {};
+    l.count_equal = read_integers(to_utf8(set->text_value), fields, 2) == 2 && fields[1] == 1;
+}
+
 void read_record(Database& db, const Model& drawing, const ExtClass& cls, int32_t in_use, ListingInfo& l) {
     const Slot* p = slot_named(cls, slot_name(l.number, "P"));
     if (l.number > in_use) {
@@ -147,6 +158,7 @@ void read_record(Database& db, const Model& drawing, const ExtClass& cls, int32_
         if (const Csys* c = m->solid.coordinate_system(l.csys_id)) l.csys_name = to_utf8(c->name);
     }
     read_settings(cls, l);
+    read_extras(drawing, l);
 
     for (const Table& t : drawing.content.tables) {
         if (t.id >= l.first_table && t.id <= l.last_table && t.rows() >= 1) l.tables.push_back({t.id, t.rows()});

@@ -1,6 +1,8 @@
 // Features: visited in the model's order, their type and status, the geometry items they own, and
 // parameters by name.
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,36 @@ kel_status KelParameterInit(const KelModelitem* owner, const kel_wchar* name, Ke
     *param = KelParameter{};
     param->owner = *owner;
     std::copy(wanted.begin(), wanted.end(), param->name);
+    return KEL_TK_NO_ERROR;
+}
+
+kel_status KelParameterValueGet(const KelParameter* param, KelParamvalue* value) {
+    Host& h = *Host::current();
+    if (param == nullptr || value == nullptr) return h.error(KEL_TK_BAD_INPUTS, "a null parameter or output");
+    kel_status status;
+    const Feature* f = feature_item(h, &param->owner, nullptr, status);
+    if (f == nullptr) return status;
+    std::u16string name;
+    if (!read_wide(param->name, KEL_NAME_SIZE, name)) return h.error(KEL_TK_BAD_INPUTS, "a name without an end");
+    const auto p = f->params.find(name);
+    if (p == f->params.end()) return KEL_TK_E_NOT_FOUND;
+    const nlohmann::json& v = p->second;
+    *value = KelParamvalue{};
+    if (v.is_boolean()) {
+        value->type = KEL_VALUE_BOOLEAN;
+        value->v.i = v.get<bool>() ? 1 : 0;
+    } else if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX) {
+        value->type = KEL_VALUE_INT;
+        value->v.i = static_cast<int32_t>(v.get<int64_t>());
+    } else if (v.is_number()) {
+        value->type = KEL_VALUE_DOUBLE;
+        value->v.d = v.get<double>();
+    } else {
+        value->type = KEL_VALUE_WSTRING;
+        const std::u16string text = to_utf16(v.is_string() ? v.get<std::string>() : v.dump());
+        const std::size_t n = std::min<std::size_t>(text.size(), KEL_PARAMVALUE_TEXT_SIZE - 1);
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), value->v.s);
+    }
     return KEL_TK_NO_ERROR;
 }
 

@@ -184,6 +184,18 @@ typedef struct KelParameter {
     KelName name;
 } KelParameter;
 
+/* A parameter's value (KelParameterValueGet): its type code (KEL_VALUE_DOUBLE, KEL_VALUE_INT,
+ * KEL_VALUE_BOOLEAN or KEL_VALUE_WSTRING) and the value; a text of at most 79 units and its terminator. */
+#define KEL_PARAMVALUE_TEXT_SIZE 80
+typedef struct KelParamvalue {
+    int32_t type;
+    union {
+        double d;
+        int32_t i;
+        kel_wchar s[KEL_PARAMVALUE_TEXT_SIZE];
+    } v;
+} KelParamvalue;
+
 /* Geometry data of a model item, allocated by the host (KelGeomitemdataGet) and released by the
  * caller (KelGeomitemdataFree). Which member is filled follows the item: a line for an axis, the four
  * vectors of a coordinate system, a point's coordinates. */
