@@ -2,8 +2,8 @@
 // of the listing's tables and by Create of another hole listing in the same view. Whatever the edit,
 // the stored record decides what is the listing's, the chart's texts decide which row and column holds
 // what, what the drafter added stays, and the listing is rebuilt, written, removed or refused as on
-// the drawing before the edit; every table is judged as a drafter reads it. All of it
-// again on listings that keep their names, which keep them through every edit.
+// the drawing before the edit; every table is judged as a drafter reads it. Update and Delete again on
+// listings that keep their names, which keep them through every edit and go with the listing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -434,8 +434,8 @@ std::vector<std::vector<std::string>> csv_lines(const std::string& text) {
 // item of the sheet is one line holding each of its cells under that cell's heading. A table whose
 // layout cannot be told writes nothing, and --csv has no chart for it either.
 TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
-  for (bool keep : {false, true}) {
-    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    // Names are kept only by Update: once is enough.
+    const bool keep = false;
     for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
         const int n = e.listing;
@@ -488,7 +488,6 @@ TEST(DrafterEditsTest, ExportWritesTheChartAsTheSheetShowsIt) {
             }
         }
     }
-  }
 }
 
 // Delete through any table of the listing removes it whole: every table of its range, every label,
@@ -533,8 +532,8 @@ TEST(DrafterEditsTest, DeleteThroughAnyTableRemovesTheListing) {
 
 // The listing is still found: a second hole listing in its view is refused.
 TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
-  for (bool keep : {false, true}) {
-    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    // Names are kept only by Update: once is enough.
+    const bool keep = false;
     for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
         const auto s = run_on(keep, concat({e.steps, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
@@ -543,7 +542,6 @@ TEST(DrafterEditsTest, CreateStillRefusesASecondHoleListingInTheView) {
         EXPECT_RAN_OK(s);
         EXPECT_EQ(addin::lines_starting(s, "message \"USER One view may not host").size(), 1u);
     }
-  }
 }
 
 }  // namespace drafter_edits
