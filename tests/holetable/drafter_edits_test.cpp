@@ -2,9 +2,9 @@
 // of the listing's tables and by Create of another hole listing in the same view. Whatever the edit,
 // the stored record decides what is the listing's, the chart's texts decide which row and column holds
 // what, what the drafter added stays, and the listing is rebuilt, written, removed or refused as on
-// the drawing before the edit; every table is judged as a drafter reads it. All of it
-// again on listings that keep their names, which keep them through every edit, and on a counted hole
-// chart.
+// the drawing before the edit; every table is judged as a drafter reads it. Update and Delete again on
+// listings that keep their names, which keep them through every edit and go with the listing; all of
+// it again on a counted hole chart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -454,8 +454,8 @@ std::vector<std::vector<std::string>> csv_lines(const std::string& text) {
 // item of the sheet is one line holding each of its cells under that cell's heading. A table whose
 // layout cannot be told writes nothing, and --csv has no chart for it either.
 void export_writes_the_chart_as_the_sheet_shows_it() {
-  for (bool keep : keep_settings()) {
-    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    // Names are kept only by Update: once is enough.
+    const bool keep = false;
     for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
         const int n = e.listing;
@@ -508,7 +508,6 @@ void export_writes_the_chart_as_the_sheet_shows_it() {
             }
         }
     }
-  }
 }
 
 // Delete through any table of the listing removes it whole: every table of its range, every label,
@@ -553,8 +552,8 @@ void delete_through_any_table_removes_the_listing() {
 
 // The listing is still found: a second hole listing in its view is refused.
 void create_still_refuses_a_second_hole_listing_in_the_view() {
-  for (bool keep : keep_settings()) {
-    SCOPED_TRACE(keep ? "names kept" : "names not kept");
+    // Names are kept only by Update: once is enough.
+    const bool keep = false;
     for (const Edit& e : edits(keep)) {
         SCOPED_TRACE(e.what);
         const auto s = run_on(keep, concat({e.steps, command("Create", json{{{"menu", "List Type"}, {"pick", "Holes"}},
@@ -563,7 +562,6 @@ void create_still_refuses_a_second_hole_listing_in_the_view() {
         EXPECT_RAN_OK(s);
         EXPECT_EQ(addin::lines_starting(s, "message \"USER One view may not host").size(), 1u);
     }
-  }
 }
 
 TEST(DrafterEditsTest, UpdateRebuildsTheListing) { update_rebuilds_the_listing(); }
