@@ -299,7 +299,7 @@ TEST(UnmodelledAnswers, ScenariosDeclareAnswersOfOperationsTheEmulatorDoesNotMod
         "kelmsg_sprint_plus": {"status": "KEL_TK_NO_ERROR", "out": {"buffer": ""}}, "KelGraphicsLineDraw": {}}})"));
     // What a scenario of 2.0 declared for an operation modelled since.
     EXPECT_NO_THROW(kelmar::Session::from_json(R"({"answers": {"KelMessageToBuffer": {"out": {"buffer": ""}},
-        "KelDrawingSheetInfoGet": {"status": 0}}})"));
+        "KelDrawingSheetInfoGet": {"status": 0}, "KelParameterValueGet": {"status": -1}}})"));
     struct Case {
         const char* text;
         const char* message;

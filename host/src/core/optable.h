@@ -205,7 +205,7 @@ constexpr bool answers_legacy_status(std::string_view name) { return named_in(le
 // it did.
 inline constexpr std::string_view modelled_since_2_1[] = {
     "KelDrawingCurrentSheetGet", "KelDrawingSheetInfoGet", "KelDrawingSheetsCount", "KelMdlTypeGet",
-    "KelMessageToBuffer",
+    "KelMessageToBuffer",        "KelParameterValueGet",
 };
 constexpr bool declared_answer_stands(std::string_view name) { return named_in(modelled_since_2_1, name); }
 // The answer the scenario declares for such an operation, given as for an operation not modelled
