@@ -4,6 +4,7 @@
 #include <kelmar/bindings.hpp>
 #include <kelmar/log.hpp>
 
+#include "runtime/platform/thread_slots.h"
 #include "runtime/startup_state.h"
 #include "runtime/support/language_step.h"
 #include "runtime/version.h"
@@ -24,6 +25,7 @@ int32_t user_initialize_plus(kel_word pass1, kel_word pass2, const char* host_ve
                              kel_word, kel_wchar* error_text, const char* base_dir,
                              const kel_wchar* marker_lib_name, const char* marker_lib_path, int32_t context,
                              kel_word, const kel_op_entry* table, int32_t table_count, int32_t language) {
+    platform_keep_thread_slots();
     startup_keep_context(context);
     startup_keep_base_dir(base_dir);
     host_version_from_texts(host_version, host_build);
