@@ -15,7 +15,7 @@ TEST(ReloadTest, TheAddInStartsAsOftenAsTheHostLoadsIt) {
     for (int start = 1; start <= kStarts; ++start) {
         const auto s = addin::run(scenario);
         ASSERT_EQ(s.outcome(), kelmar::Outcome::ok) << "start " << start << ": " << s.error();
-        ASSERT_EQ(addin::lines_starting(s, "menu ").empty(), false) << "start " << start;
+        ASSERT_FALSE(addin::lines_starting(s, "menu ").empty()) << "start " << start;
     }
 }
 
